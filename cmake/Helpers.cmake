@@ -1,0 +1,47 @@
+# tb_library(<target> DIRS <dir>... [DEPS <lib>...])
+# One static library from every .cpp under the given source folders.
+# Folders are globbed so that adding a class means adding its two files.
+function(tb_library target)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A folder with headers only (or not written yet) still makes a library,
+    # so that users can link it and add properties to it.
+    set(empty "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
+    if(NOT EXISTS "${empty}")
+      file(WRITE "${empty}" "// headers only\n")
+    endif()
+    set(sources "${empty}")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/src/platform" at)
+  if(at EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY TB_PLATFORM_LIBS ${target})
+  endif()
+endfunction()
+
+# tb_test(<target> DIR <dir> [DEPS <lib>...])
+# One GoogleTest executable from every .cpp directly in <dir>; each test is
+# registered with ctest on its own.
+function(tb_test target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    TILLBROOK_ASSET_DIR="${TILLBROOK_ASSET_DIR}"
+    TILLBROOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TILLBROOK_ASSET_DIR=${TILLBROOK_ASSET_DIR}")
+endfunction()

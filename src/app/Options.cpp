@@ -1,0 +1,98 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: tillbrook [options]\n"
+           "  (no options)        open the game window\n"
+           "  --headless          run without a window (for automation, tests, benchmarks)\n"
+           "  --offscreen         render without a display (screenshots)\n"
+           "  --save PATH         use this save file instead of the default\n"
+           "  --seed N            seed the game's randomness (a whole number)\n"
+           "  --frames N          stop after N frames of 1/60 s\n"
+           "  --control           read automation commands (JSON lines) on stdin\n"
+           "  --script FILE       run the automation commands in FILE\n"
+           "  --log-level LEVEL   debug, info, warn, error or off (default info)\n"
+           "  --version           print the version\n"
+           "  --help              print this help\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--offscreen") {
+            out.offscreen = true;
+        } else if (arg == "--control") {
+            out.control = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--version") {
+            out.version = true;
+        } else if (arg == "--save") {
+            const char* v = value("a file path");
+            if (!v) return false;
+            if (!*v) {
+                error = "--save needs a file path";
+                return false;
+            }
+            out.savePath = v;
+        } else if (arg == "--script") {
+            const char* v = value("a file path");
+            if (!v) return false;
+            out.scriptPath = v;
+        } else if (arg == "--seed") {
+            const char* v = value("a number");
+            if (!v) return false;
+            uint64_t seed;
+            if (!ParseNumber(v, seed)) {
+                error = std::string("--seed needs a whole non-negative number, not \"") + v + "\"";
+                return false;
+            }
+            out.seed = seed;
+        } else if (arg == "--frames") {
+            const char* v = value("a number");
+            if (!v) return false;
+            int64_t frames;
+            if (!ParseNumber(v, frames) || frames < 0) {
+                error = std::string("--frames needs a whole non-negative number, not \"") + v + "\"";
+                return false;
+            }
+            out.frames = frames;
+        } else if (arg == "--log-level") {
+            const char* v = value("a level");
+            if (!v) return false;
+            out.logLevel = v;
+        } else {
+            error = "unknown option \"" + std::string(arg) + "\"";
+            return false;
+        }
+    }
+    if (out.control && !out.scriptPath.empty()) {
+        error = "--control and --script cannot be used together";
+        return false;
+    }
+    if ((out.control || !out.scriptPath.empty()) && !out.headless) out.headless = true;
+    return true;
+}

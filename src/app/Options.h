@@ -1,0 +1,22 @@
+// The command line.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Options {
+    bool headless = false;
+    bool offscreen = false;
+    bool control = false;
+    bool help = false;
+    bool version = false;
+    std::string savePath;    // empty: the default save file
+    std::string scriptPath;  // --script FILE
+    std::optional<uint64_t> seed;
+    std::optional<int64_t> frames;
+    std::string logLevel;
+};
+
+// Parses argv; on a bad command line returns false with a one-line reason.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* UsageText();

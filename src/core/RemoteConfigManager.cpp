@@ -1,0 +1,21 @@
+#include "core/RemoteConfigManager.h"
+
+#include "core/DataManager.h"
+#include "platform/base/Log.h"
+
+RemoteConfigManager* RemoteConfigManager::instance = nullptr;
+
+void RemoteConfigManager::Awake() { instance = this; }
+
+void RemoteConfigManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void RemoteConfigManager::SetDataFail() {
+    Config_Time = default_Config_Time;
+    if (!DataManager::instance) {
+        tb::Log::Warn("configuration applied with no data holder: the farm will not load");
+        return;
+    }
+    DataManager::instance->Config_TimeAllProduct();
+}
