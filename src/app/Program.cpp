@@ -82,8 +82,13 @@ int RunProgram(int argc, char** argv) {
     if (!store) return Fail(error);
     tb::Log::Info("save file: {}", savePath.string());
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    // No SA_RESTART: a blocking read of the next command returns, so an
+    // interrupted session still leaves as the game does on quit.
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 
     tb::SystemClock clock;
     Automation automation(*store, clock, catalogue, options.seed.value_or(0));

@@ -1,0 +1,180 @@
+// Build-time generator of the tables behind the text layer's NFC
+// normalisation: canonical combining classes, full canonical decompositions
+// and the primary composites, read from the Unicode Character Database
+// (UnicodeData.txt and CompositionExclusions.txt of Debian's unicode-data).
+//
+// usage: tb_unicode_tables UnicodeData.txt CompositionExclusions.txt out.cpp
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Record {
+    int ccc = 0;
+    std::vector<uint32_t> canonical;  // empty when none or compatibility only
+};
+
+std::vector<std::string> Split(const std::string& line, char sep) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : line) {
+        if (c == sep) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+bool ReadUnicodeData(const std::string& path, std::map<uint32_t, Record>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "tb_unicode_tables: cannot read " << path << "\n";
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty()) continue;
+        auto f = Split(line, ';');
+        if (f.size() < 6) {
+            std::cerr << "tb_unicode_tables: " << path << ":" << lineNo << ": expected 15 fields\n";
+            return false;
+        }
+        uint32_t cp = std::stoul(f[0], nullptr, 16);
+        Record r;
+        r.ccc = std::stoi(f[3]);
+        const std::string& d = f[5];
+        if (!d.empty() && d[0] != '<') {  // tagged mappings are compatibility ones
+            std::istringstream ds(d);
+            std::string hex;
+            while (ds >> hex) r.canonical.push_back(std::stoul(hex, nullptr, 16));
+        }
+        if (r.ccc != 0 || !r.canonical.empty()) out[cp] = r;
+    }
+    return true;
+}
+
+bool ReadExclusions(const std::string& path, std::set<uint32_t>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "tb_unicode_tables: cannot read " << path << "\n";
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        std::string hex;
+        if (ls >> hex) out.insert(std::stoul(hex, nullptr, 16));
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: tb_unicode_tables UnicodeData.txt CompositionExclusions.txt out.cpp\n";
+        return 2;
+    }
+    std::map<uint32_t, Record> data;
+    std::set<uint32_t> exclusions;
+    if (!ReadUnicodeData(argv[1], data) || !ReadExclusions(argv[2], exclusions)) return 1;
+
+    auto cccOf = [&](uint32_t cp) {
+        auto it = data.find(cp);
+        return it == data.end() ? 0 : it->second.ccc;
+    };
+
+    // Combining classes as runs of consecutive code points with one class.
+    struct Run {
+        uint32_t first, last;
+        int ccc;
+    };
+    std::vector<Run> runs;
+    for (auto& [cp, r] : data) {
+        if (r.ccc == 0) continue;
+        if (!runs.empty() && runs.back().last + 1 == cp && runs.back().ccc == r.ccc)
+            runs.back().last = cp;
+        else
+            runs.push_back({cp, cp, r.ccc});
+    }
+
+    // Full (recursive) canonical decompositions.
+    std::function<void(uint32_t, std::vector<uint32_t>&)> expand = [&](uint32_t cp,
+                                                                       std::vector<uint32_t>& o) {
+        auto it = data.find(cp);
+        if (it == data.end() || it->second.canonical.empty()) {
+            o.push_back(cp);
+            return;
+        }
+        for (uint32_t c : it->second.canonical) expand(c, o);
+    };
+    struct Decomp {
+        uint32_t cp, offset, length;
+    };
+    std::vector<Decomp> decomps;
+    std::vector<uint32_t> pool;
+    // Primary composites: two-element canonical mappings that are neither
+    // excluded nor decompositions of or into non-starters.
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> compositions;
+    for (auto& [cp, r] : data) {
+        if (r.canonical.empty()) continue;
+        std::vector<uint32_t> full;
+        expand(cp, full);
+        decomps.push_back({cp, static_cast<uint32_t>(pool.size()), static_cast<uint32_t>(full.size())});
+        pool.insert(pool.end(), full.begin(), full.end());
+        if (r.canonical.size() == 2 && !exclusions.count(cp) && r.ccc == 0 && cccOf(r.canonical[0]) == 0)
+            compositions[{r.canonical[0], r.canonical[1]}] = cp;
+    }
+
+    std::ofstream out(argv[3]);
+    if (!out) {
+        std::cerr << "tb_unicode_tables: cannot write " << argv[3] << "\n";
+        return 1;
+    }
+    char buf[96];
+    out << "// Generated by tb_unicode_tables from the Unicode Character Database; do not edit.\n"
+        << "#include \"platform/text/NormalizationTables.h\"\n\n"
+        << "namespace tb::unicode {\n\n";
+    out << "const CombiningClassRun kCombiningClassRuns[] = {\n";
+    for (auto& r : runs) {
+        std::snprintf(buf, sizeof buf, "    {0x%04X, 0x%04X, %d},\n", r.first, r.last, r.ccc);
+        out << buf;
+    }
+    out << "};\nconst std::size_t kCombiningClassRunCount = " << runs.size() << ";\n\n";
+    out << "const Decomposition kDecompositions[] = {\n";
+    for (auto& d : decomps) {
+        std::snprintf(buf, sizeof buf, "    {0x%04X, %u, %u},\n", d.cp, d.offset, d.length);
+        out << buf;
+    }
+    out << "};\nconst std::size_t kDecompositionCount = " << decomps.size() << ";\n\n";
+    out << "const char32_t kDecompositionPool[] = {";
+    for (size_t i = 0; i < pool.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s0x%04X,", i % 10 == 0 ? "\n    " : " ", pool[i]);
+        out << buf;
+    }
+    out << "\n};\n\n";
+    out << "const Composition kCompositions[] = {\n";
+    for (auto& [pair, cp] : compositions) {
+        std::snprintf(buf, sizeof buf, "    {0x%04X, 0x%04X, 0x%04X},\n", pair.first, pair.second, cp);
+        out << buf;
+    }
+    out << "};\nconst std::size_t kCompositionCount = " << compositions.size() << ";\n\n";
+    out << "}  // namespace tb::unicode\n";
+    return out.good() ? 0 : 1;
+}
