@@ -1,0 +1,296 @@
+// SDL2 window with an OpenGL 3.3 core context through libepoxy.
+#include "platform/window/Window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/base/Log.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace tb {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlStarted = false;
+    bool offscreen = false;
+    bool fullscreen = false;
+    bool paused = false;
+    std::function<void(const void*)> sink;
+
+    void Shutdown() {
+        if (context) SDL_GL_DeleteContext(context);
+        context = nullptr;
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        sdlStarted = false;
+    }
+
+    static void RequestContext(int samples) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() { Close(); }
+
+const char* Window::NoDisplayMessage() {
+    return "No display found: set DISPLAY, or run with --offscreen or --headless";
+}
+
+bool Window::Open(const WindowConfig& config, std::string& error) {
+    Close();
+    Impl& d = *impl_;
+    d.offscreen = config.mode == WindowMode::Offscreen;
+    // An offscreen request overrides SDL_VIDEODRIVER; a windowed one lets the
+    // environment choose, and only an explicit SDL_VIDEODRIVER=offscreen may
+    // turn it into an invisible window.
+    if (d.offscreen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, config.highDpi ? "0" : "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Debug("SDL video start failed: {}", SDL_GetError());
+        error = d.offscreen ? std::string("Offscreen rendering is not available: ") + SDL_GetError()
+                            : NoDisplayMessage();
+        return false;
+    }
+    d.sdlStarted = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (!d.offscreen && invisible) {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (asked && std::strcmp(asked, driver) == 0) {
+            d.offscreen = true;
+        } else {
+            // SDL falls back to an invisible driver when no display answers;
+            // a player asking for a window must be told instead.
+            d.Shutdown();
+            error = NoDisplayMessage();
+            return false;
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warn("Game controllers are not available: {}", SDL_GetError());
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (d.offscreen) flags |= SDL_WINDOW_HIDDEN;
+
+    for (int samples : {config.msaaSamples, 0}) {
+        Impl::RequestContext(samples);
+        d.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    config.width, config.height, flags);
+        if (d.window) d.context = SDL_GL_CreateContext(d.window);
+        if (d.context) break;
+        Log::Debug("GL context with {} samples refused: {}", samples, SDL_GetError());
+        if (d.window) SDL_DestroyWindow(d.window);
+        d.window = nullptr;
+        if (samples == 0) break;
+    }
+    if (!d.context) {
+        error = std::string("Could not create an OpenGL 3.3 window: ") + SDL_GetError();
+        d.Shutdown();
+        return false;
+    }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is not supported by this graphics driver";
+        d.Shutdown();
+        return false;
+    }
+    SetVsync(config.vsync);
+    d.fullscreen = config.fullscreen;
+    d.paused = false;
+    Log::Info("Window {}x{} (drawable {}x{}) on {}: {}", Width(), Height(), DrawableWidth(), DrawableHeight(),
+              driver ? driver : "?", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+void Window::Close() { impl_->Shutdown(); }
+
+bool Window::IsOpen() const { return impl_->window != nullptr; }
+bool Window::IsOffscreen() const { return impl_->offscreen; }
+
+void Window::SetEventSink(std::function<void(const void*)> sink) { impl_->sink = std::move(sink); }
+
+std::vector<WindowEvent> Window::PollEvents() {
+    std::vector<WindowEvent> out;
+    Impl& d = *impl_;
+    if (!d.sdlStarted) return out;
+    auto setPaused = [&](bool paused) {
+        if (paused == d.paused) return;
+        d.paused = paused;
+        out.push_back({paused ? WindowEventType::Paused : WindowEventType::Resumed});
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (d.sink) d.sink(&e);
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                out.push_back({WindowEventType::Quit});
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                setPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                setPaused(false);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        setPaused(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        setPaused(false);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        out.push_back({WindowEventType::Resized, e.window.data1, e.window.data2});
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        out.push_back({WindowEventType::Quit});
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+void Window::SwapBuffers() {
+    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+int Window::Width() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+    return w;
+}
+int Window::Height() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+    return h;
+}
+int Window::DrawableWidth() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+int Window::DrawableHeight() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+float Window::PixelScale() const {
+    int w = Width();
+    return w > 0 ? static_cast<float>(DrawableWidth()) / static_cast<float>(w) : 1.0f;
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+    Impl& d = *impl_;
+    if (!d.window || d.offscreen || fullscreen == d.fullscreen) return;
+    if (SDL_SetWindowFullscreen(d.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warn("Fullscreen switch failed: {}", SDL_GetError());
+        return;
+    }
+    d.fullscreen = fullscreen;
+}
+
+bool Window::IsFullscreen() const { return impl_->fullscreen; }
+
+void Window::SetTitle(const std::string& title) {
+    if (impl_->window) SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
+void Window::SetVsync(bool on) {
+    if (!impl_->context) return;
+    // Adaptive vsync first (late frames tear instead of halving the rate).
+    if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) Log::Debug("Swap interval not set: {}", SDL_GetError());
+}
+
+bool Window::IsPaused() const { return impl_->paused; }
+
+FrameCapture Window::CaptureFrame() const {
+    FrameCapture cap;
+    if (!impl_->context) return cap;
+    cap.width = DrawableWidth();
+    cap.height = DrawableHeight();
+    std::vector<uint8_t> raw(static_cast<size_t>(cap.width) * cap.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, cap.width, cap.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL rows start at the bottom; images start at the top.
+    cap.rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(cap.width) * 4;
+    for (int y = 0; y < cap.height; ++y)
+        std::memcpy(cap.rgba.data() + row * y, raw.data() + row * (cap.height - 1 - y), row);
+    return cap;
+}
+
+bool Window::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
+    if (!impl_->context) {
+        error = "No window is open";
+        return false;
+    }
+    FrameCapture cap = CaptureFrame();
+    // The back buffer's alpha is whatever blending left there; a screenshot is opaque.
+    for (size_t i = 3; i < cap.rgba.size(); i += 4) cap.rgba[i] = 255;
+    return WritePng(file, cap.width, cap.height, cap.rgba.data(), error);
+}
+
+bool WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba,
+              std::string& error) {
+    if (width <= 0 || height <= 0 || !rgba) {
+        error = "Empty image";
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba, width * 4)) {
+        error = "Could not write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tb
