@@ -45,6 +45,7 @@ std::string StatusText(E value, const std::array<std::string_view, N>& names) {
 }
 // Reads a saved status: none for "" (keep the built-in status); a name
 // that matches nothing (case-sensitive) reads as the value 0.
+// ParseStatusText<StatusField>(text, kStatusFieldNames).
 template <typename E, size_t N>
 std::optional<E> ParseStatusText(std::string_view text, const std::array<std::string_view, N>& names) {
     if (text.empty()) return std::nullopt;
@@ -113,7 +114,7 @@ public:
     static void SetTimeIdleDeco(int id, int number);
     static std::string GetTimeSaveIdleDeco(int id, int number);
     static void SetDecoCurrent(int id, int number);
-    static int GetDecoCurrent(int id);  // [-1]
+    static int GetDecoCurrent(int id);            // [-1]
     static void SaveAdsDeco(int id, int number);  // adds 1
     static int GetAdsDeco(int id, int number);
 

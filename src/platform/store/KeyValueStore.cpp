@@ -10,9 +10,12 @@ KeyValueStore* g_current = nullptr;
 
 const char* ValueKindName(ValueKind kind) {
     switch (kind) {
-        case ValueKind::Int: return "int";
-        case ValueKind::Float: return "float";
-        case ValueKind::Text: return "text";
+        case ValueKind::Int:
+            return "int";
+        case ValueKind::Float:
+            return "float";
+        case ValueKind::Text:
+            return "text";
     }
     return "unknown";
 }
@@ -27,12 +30,16 @@ bool ParseValueKind(std::string_view text, ValueKind& out) {
     return false;
 }
 
-KeyValueStore* KeyValueStore::Current() { return g_current; }
-void KeyValueStore::SetCurrent(KeyValueStore* store) { g_current = store; }
+KeyValueStore* KeyValueStore::Current() {
+    return g_current;
+}
+void KeyValueStore::SetCurrent(KeyValueStore* store) {
+    g_current = store;
+}
 
 void KeyValueStore::WarnWrongKind(std::string_view key, ValueKind stored, ValueKind asked) {
-    Log::Warn("Save key '{}' holds a {} value but was read as {}; using the default.", key, ValueKindName(stored),
-              ValueKindName(asked));
+    Log::Warn("Save key '{}' holds a {} value but was read as {}; using the default.", key,
+              ValueKindName(stored), ValueKindName(asked));
 }
 
 }  // namespace tb

@@ -12,8 +12,12 @@ std::optional<T> MemoryStore::Read(std::string_view key, ValueKind asked) {
     return std::nullopt;
 }
 
-std::optional<int32_t> MemoryStore::GetInt(std::string_view key) { return Read<int32_t>(key, ValueKind::Int); }
-std::optional<float> MemoryStore::GetFloat(std::string_view key) { return Read<float>(key, ValueKind::Float); }
+std::optional<int32_t> MemoryStore::GetInt(std::string_view key) {
+    return Read<int32_t>(key, ValueKind::Int);
+}
+std::optional<float> MemoryStore::GetFloat(std::string_view key) {
+    return Read<float>(key, ValueKind::Float);
+}
 std::optional<std::string> MemoryStore::GetText(std::string_view key) {
     return Read<std::string>(key, ValueKind::Text);
 }
@@ -24,8 +28,12 @@ std::optional<ValueKind> MemoryStore::KindOf(std::string_view key) {
     return static_cast<ValueKind>(it->second.index());
 }
 
-void MemoryStore::SetInt(std::string_view key, int32_t value) { values_.insert_or_assign(std::string(key), value); }
-void MemoryStore::SetFloat(std::string_view key, float value) { values_.insert_or_assign(std::string(key), value); }
+void MemoryStore::SetInt(std::string_view key, int32_t value) {
+    values_.insert_or_assign(std::string(key), value);
+}
+void MemoryStore::SetFloat(std::string_view key, float value) {
+    values_.insert_or_assign(std::string(key), value);
+}
 void MemoryStore::SetText(std::string_view key, std::string_view value) {
     values_.insert_or_assign(std::string(key), std::string(value));
 }

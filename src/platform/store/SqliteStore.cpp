@@ -33,7 +33,8 @@ struct StatementUse {
 
 // A null pointer would bind SQL NULL, so empty texts bind a real "".
 int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
+    return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(), int(text.size()),
+                             SQLITE_STATIC);
 }
 
 std::string ErrorText(sqlite3* db, int rc) {
@@ -65,7 +66,8 @@ bool Exec(sqlite3* db, const char* sql, std::string& reason) {
 }
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -80,16 +82,19 @@ std::string Join(const std::vector<std::string>& parts) {
 std::string CheckShape(sqlite3* db, bool& empty) {
     std::string reason;
     std::vector<std::string> tables;
-    if (!Query(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                   "ORDER BY name",
-               tables, reason))
+    if (!Query(
+            db,
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+            "ORDER BY name",
+            tables, reason))
         return "is damaged (" + reason + ")";
     std::vector<std::string> id, version;
     if (!Query(db, "PRAGMA application_id", id, reason) || !Query(db, "PRAGMA user_version", version, reason))
         return "is damaged (" + reason + ")";
     const int appId = id.empty() ? 0 : std::atoi(id[0].c_str());
     const int format = version.empty() ? 0 : std::atoi(version[0].c_str());
-    if (appId != 0 && appId != kApplicationId) return "belongs to another program (application id " + id[0] + ")";
+    if (appId != 0 && appId != kApplicationId)
+        return "belongs to another program (application id " + id[0] + ")";
 
     empty = tables.empty();
     if (empty) return "";
@@ -97,8 +102,8 @@ std::string CheckShape(sqlite3* db, bool& empty) {
         return "is a database of another program (tables " + Join(tables) + ")";
 
     sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('kv') ORDER BY cid", -1, &statement,
-                                nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('kv') ORDER BY cid", -1,
+                                &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         return "is damaged (" + ErrorText(db, rc) + ")";
@@ -138,7 +143,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
         if (ec) {
-            error = "The folder " + parent.string() + " for the save file could not be created (" + ec.message() + ").";
+            error = "The folder " + parent.string() + " for the save file could not be created (" +
+                    ec.message() + ").";
             return nullptr;
         }
     }
@@ -148,15 +154,16 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     const std::string lockName = name + ".lock";
     const int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd < 0) {
-        error = "The save file " + name + " could not be locked: its lock file " + lockName + " could not be opened (" +
-                std::strerror(errno) + ").";
+        error = "The save file " + name + " could not be locked: its lock file " + lockName +
+                " could not be opened (" + std::strerror(errno) + ").";
         return nullptr;
     }
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(lockFd);
         if (err == EWOULDBLOCK)
-            error = "The save file " + name + " is already open in another running game; close that game first.";
+            error =
+                "The save file " + name + " is already open in another running game; close that game first.";
         else
             error = "The save file " + name + " could not be locked (" + std::strerror(err) + ").";
         return nullptr;
@@ -184,18 +191,26 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
         return nullptr;
     };
     if (rc != SQLITE_OK)
-        return refuse("The save file " + name + (exists ? " could not be opened (" : " could not be created (") +
-                      ErrorText(db, rc) + ")" + (exists ? " and was left untouched." : "."));
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return refuse("The save file " + name + " cannot be written (it is read-only) and was left untouched.");
-
+        return refuse("The save file " + name +
+                      (exists ? " could not be opened (" : " could not be created (") + ErrorText(db, rc) +
+                      ")" + (exists ? " and was left untouched." : "."));
+    // One connection per save (the flock makes sure of it), so the WAL index
+    // can live in this process's memory: no shared-memory file and no lock
+    // system calls on every read. Set before the first read to take effect.
     std::string reason;
+    if (!Exec(db, "PRAGMA locking_mode=EXCLUSIVE", reason))
+        return refuse("The save file " + name + " could not be opened (" + reason +
+                      ") and was left untouched.");
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return refuse("The save file " + name +
+                      " cannot be written (it is read-only) and was left untouched.");
+
     std::vector<std::string> check;
     if (!Query(db, "PRAGMA quick_check", check, reason))
         return refuse("The save file " + name + " is damaged (" + reason + ") and was left untouched.");
     if (check.empty() || check[0] != "ok")
-        return refuse("The save file " + name + " is damaged (" + (check.empty() ? "no check result" : check[0]) +
-                      ") and was left untouched.");
+        return refuse("The save file " + name + " is damaged (" +
+                      (check.empty() ? "no check result" : check[0]) + ") and was left untouched.");
     bool empty = false;
     reason = CheckShape(db, empty);
     if (!reason.empty()) return refuse("The save file " + name + " " + reason + " and was left untouched.");
@@ -209,11 +224,12 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
                   mode.empty() ? "the default" : mode[0]);
     if (empty) {
         if (!Exec(db, "BEGIN", reason) ||
-            !Exec(db,
-                  "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
-                  reason) ||
-            !Exec(db, "PRAGMA application_id=1413630806", reason) || !Exec(db, "PRAGMA user_version=1", reason) ||
-            !Exec(db, "COMMIT", reason)) {
+            !Exec(
+                db,
+                "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
+                reason) ||
+            !Exec(db, "PRAGMA application_id=1413630806", reason) ||
+            !Exec(db, "PRAGMA user_version=1", reason) || !Exec(db, "COMMIT", reason)) {
             std::string ignored;
             Exec(db, "ROLLBACK", ignored);
             return refuse("The save file " + name + " could not be set up (" + reason + ").");
@@ -237,8 +253,9 @@ bool SqliteStore::Prepare(std::string& reason) {
     const std::pair<sqlite3_stmt**, const char*> statements[] = {
         {&select_, "SELECT kind, value FROM kv WHERE key = ?1"},
         {&selectKind_, "SELECT kind FROM kv WHERE key = ?1"},
-        {&upsert_, "INSERT INTO kv(key, kind, value) VALUES(?1, ?2, ?3) "
-                   "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&upsert_,
+         "INSERT INTO kv(key, kind, value) VALUES(?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
         {&keys_, "SELECT key FROM kv ORDER BY key"},
         {&begin_, "BEGIN"},
         {&commit_, "COMMIT"},
@@ -261,7 +278,8 @@ SqliteStore::~SqliteStore() {
             Log::Error("The save file {} could not be written; the last {} changes are lost.", file_.string(),
                        pending_.size());
         RollBackIfOpen();
-        for (sqlite3_stmt* s : {select_, selectKind_, upsert_, keys_, begin_, commit_, rollback_}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {select_, selectKind_, upsert_, keys_, begin_, commit_, rollback_})
+            sqlite3_finalize(s);
         sqlite3_close_v2(db_);
     }
     if (lockFd_ >= 0) ::close(lockFd_);  // also releases the flock
@@ -300,8 +318,9 @@ void SqliteStore::ReportFailure(const char* what) {
     const std::string reason = sqlite3_errmsg(db_);
     RollBackIfOpen();
     if (!failing_)
-        Log::Error("Could not {} the save file {} ({}); the changes are kept and tried again at the next frame.", what,
-                   file_.string(), reason);
+        Log::Error(
+            "Could not {} the save file {} ({}); the changes are kept and tried again at the next frame.",
+            what, file_.string(), reason);
     failing_ = true;
 }
 
@@ -310,12 +329,21 @@ void SqliteStore::Write(std::string_view key, Value value) {
     pending_.insert_or_assign(std::string(key), std::move(value));
 }
 
-void SqliteStore::SetInt(std::string_view key, int32_t value) { Write(key, value); }
-void SqliteStore::SetFloat(std::string_view key, float value) { Write(key, value); }
-void SqliteStore::SetText(std::string_view key, std::string_view value) { Write(key, std::string(value)); }
+void SqliteStore::SetInt(std::string_view key, int32_t value) {
+    Write(key, value);
+}
+void SqliteStore::SetFloat(std::string_view key, float value) {
+    Write(key, value);
+}
+void SqliteStore::SetText(std::string_view key, std::string_view value) {
+    Write(key, std::string(value));
+}
 
 void SqliteStore::CommitFrame() {
     if (pending_.empty()) return;
+    // A transaction that SQLite dropped by itself after an error means the
+    // frame's writes are not in the file: write them again.
+    if (!failing_ && sqlite3_get_autocommit(db_)) failing_ = true;
     if (failing_) {
         // Everything not yet saved goes again in one fresh transaction.
         RollBackIfOpen();
@@ -331,7 +359,8 @@ void SqliteStore::CommitFrame() {
         return;
     }
     if (failing_) {
-        Log::Info("The save file {} is written again; {} kept changes were saved.", file_.string(), pending_.size());
+        Log::Info("The save file {} is written again; {} kept changes were saved.", file_.string(),
+                  pending_.size());
         failing_ = false;
     }
     pending_.clear();
@@ -341,7 +370,8 @@ void SqliteStore::Flush() {
     CommitFrame();
     if (failing_) return;
     const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK) Log::Warn("Could not flush the save file {} ({}).", file_.string(), sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK)
+        Log::Warn("Could not flush the save file {} ({}).", file_.string(), sqlite3_errmsg(db_));
 }
 
 std::optional<SqliteStore::Value> SqliteStore::ReadRow(std::string_view key) {
@@ -365,7 +395,8 @@ std::optional<SqliteStore::Value> SqliteStore::ReadRow(std::string_view key) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 1));
         return Value(std::string(text ? text : "", size_t(sqlite3_column_bytes(select_, 1))));
     }
-    Log::Warn("Save key '{}' in {} holds a damaged value (kind {}); using the default.", key, file_.string(), kind);
+    Log::Warn("Save key '{}' in {} holds a damaged value (kind {}); using the default.", key, file_.string(),
+              kind);
     return std::nullopt;
 }
 
@@ -378,8 +409,12 @@ std::optional<T> SqliteStore::Read(std::string_view key, ValueKind asked) {
     return std::nullopt;
 }
 
-std::optional<int32_t> SqliteStore::GetInt(std::string_view key) { return Read<int32_t>(key, ValueKind::Int); }
-std::optional<float> SqliteStore::GetFloat(std::string_view key) { return Read<float>(key, ValueKind::Float); }
+std::optional<int32_t> SqliteStore::GetInt(std::string_view key) {
+    return Read<int32_t>(key, ValueKind::Int);
+}
+std::optional<float> SqliteStore::GetFloat(std::string_view key) {
+    return Read<float>(key, ValueKind::Float);
+}
 std::optional<std::string> SqliteStore::GetText(std::string_view key) {
     return Read<std::string>(key, ValueKind::Text);
 }

@@ -20,7 +20,10 @@
 // One game per save: Open() takes an exclusive flock() on the sibling file
 // "<save>.lock" (never deleted) and holds it until the store is destroyed.
 // A second opener, in this process or another, is refused; the kernel drops
-// the lock when a game dies, so a crash never leaves the save locked.
+// the lock when a game dies, so a crash never leaves the save locked. SQLite
+// itself runs in locking_mode=EXCLUSIVE (the WAL index stays in memory, so
+// reads make no lock system calls); other programs cannot read the file while
+// a game has it open.
 #pragma once
 #include <filesystem>
 #include <map>
