@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
+#include "platform/view/SceneView.h"
+#include "platform/window/Window.h"
 #include "core/GameStateManager.h"
 #include "core/PlayerPrefSave.h"
 #include "platform/clock/Clock.h"
@@ -39,15 +41,16 @@ json Ok() { return json{{"ok", true}}; }
 
 }  // namespace
 
-Automation::Automation(tb::KeyValueStore& store, tb::Clock& clock, const Catalogue& catalogue, uint64_t seed)
-    : store_(store), clock_(clock), catalogue_(catalogue), seed_(seed) {
+Automation::Automation(tb::KeyValueStore& store, tb::Clock& clock, const Catalogue& catalogue, uint64_t seed,
+                       Platform* platform)
+    : store_(store), clock_(clock), catalogue_(catalogue), seed_(seed), platform_(platform) {
     StartGame();
 }
 
 Automation::~Automation() { Shutdown(); }
 
 void Automation::StartGame() {
-    game_ = std::make_unique<Game>(GameOptions{&store_, &clock_, seed_, &catalogue_});
+    game_ = std::make_unique<Game>(GameOptions{&store_, &clock_, seed_, &catalogue_, platform_});
 }
 
 void Automation::Shutdown() {
@@ -133,6 +136,7 @@ nlohmann::ordered_json Automation::Run(const nlohmann::ordered_json& cmd) {
             return Ok();
         }
         if (name == "state") return State();
+        if (name == "screenshot") return Screenshot(cmd);
         if (name == "quit") {
             quit_ = true;
             return Ok();
@@ -144,6 +148,22 @@ nlohmann::ordered_json Automation::Run(const nlohmann::ordered_json& cmd) {
     } catch (const std::exception& e) {
         return json{{"ok", false}, {"error", std::string("the command failed: ") + e.what()}};
     }
+}
+
+json Automation::Screenshot(const json& cmd) {
+    const std::string path = TextArg(cmd, "path");
+    if (!platform_ || !platform_->window || !game_->view())
+        throw BadCommand("there is no picture in headless mode: run with --offscreen or a window");
+    // Draw the current state afresh into the back buffer and read it back.
+    game_->view()->SetViewport(platform_->window->DrawableWidth(), platform_->window->DrawableHeight());
+    game_->view()->Draw();
+    std::string error;
+    if (!platform_->window->SaveScreenshot(path, error)) throw BadCommand(error);
+    json r = Ok();
+    r["path"] = path;
+    r["width"] = platform_->window->DrawableWidth();
+    r["height"] = platform_->window->DrawableHeight();
+    return r;
 }
 
 // Whole amounts print as integers ("gold":400), others as reals.

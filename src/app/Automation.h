@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/Game.h"
+#include "app/Platform.h"
 
 namespace tb {
 class Clock;
@@ -20,7 +21,8 @@ class Automation {
 public:
     static constexpr int kProtocolVersion = 1;
 
-    Automation(tb::KeyValueStore& store, tb::Clock& clock, const Catalogue& catalogue, uint64_t seed);
+    Automation(tb::KeyValueStore& store, tb::Clock& clock, const Catalogue& catalogue, uint64_t seed,
+               Platform* platform = nullptr);
     ~Automation();
 
     // Runs one command line; the reply is one JSON object (never throws).
@@ -34,12 +36,14 @@ public:
 
 private:
     nlohmann::ordered_json State();
+    nlohmann::ordered_json Screenshot(const nlohmann::ordered_json& command);
     void StartGame();
 
     tb::KeyValueStore& store_;
     tb::Clock& clock_;
     const Catalogue& catalogue_;
     uint64_t seed_;
+    Platform* platform_;
     std::unique_ptr<Game> game_;
     bool quit_ = false;
 };

@@ -14,12 +14,24 @@ class Clock;
 class KeyValueStore;
 }  // namespace tb
 
+struct Platform;
+namespace tb {
+class SceneView;
+}
+
 struct GameOptions {
     tb::KeyValueStore* store = nullptr;
     tb::Clock* clock = nullptr;
     uint64_t seed = 0;
     const Catalogue* catalogue = nullptr;  // loaded and validated by the caller
+    Platform* platform = nullptr;          // null: no picture, sound or input (unit tests)
 };
+
+namespace tb {
+struct Environment;
+}
+// The light, sky and fog of the farm.
+tb::Environment FarmEnvironment();
 
 class Game {
 public:
@@ -31,6 +43,8 @@ public:
     ~Game();
 
     tb::Engine& engine() { return *engine_; }
+    Platform* platform() { return platform_; }
+    tb::SceneView* view() { return view_.get(); }
     void Frames(int n);
     // Steps whole frames until at least `seconds` of game time have passed.
     void Seconds(double seconds);
@@ -39,5 +53,9 @@ public:
     bool failed() const { return !engine_->failure().empty(); }
 
 private:
+    Platform* platform_;
+    // Declared before the engine so that they outlive it: scene objects may
+    // still reach them while the engine tears the scenes down.
+    std::unique_ptr<tb::SceneView> view_;
     std::unique_ptr<tb::Engine> engine_;
 };

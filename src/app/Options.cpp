@@ -25,6 +25,7 @@ const char* UsageText() {
            "  --frames N          stop after N frames of 1/60 s\n"
            "  --control           read automation commands (JSON lines) on stdin\n"
            "  --script FILE       run the automation commands in FILE\n"
+           "  --screenshot PATH   save a PNG of the last frame (with --frames N)\n"
            "  --log-level LEVEL   debug, info, warn, error or off (default info)\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
@@ -62,6 +63,10 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             const char* v = value("a file path");
             if (!v) return false;
             out.scriptPath = v;
+        } else if (arg == "--screenshot") {
+            const char* v = value("a file path");
+            if (!v) return false;
+            out.screenshotPath = v;
         } else if (arg == "--seed") {
             const char* v = value("a number");
             if (!v) return false;
@@ -93,6 +98,15 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         error = "--control and --script cannot be used together";
         return false;
     }
-    if ((out.control || !out.scriptPath.empty()) && !out.headless) out.headless = true;
+    if (out.headless && out.offscreen) {
+        error = "--headless and --offscreen cannot be used together";
+        return false;
+    }
+    if (!out.screenshotPath.empty() && (out.headless || !out.frames)) {
+        error = "--screenshot needs --frames N and a picture (a window or --offscreen)";
+        return false;
+    }
+    // Automation runs without a window unless a picture was asked for.
+    if ((out.control || !out.scriptPath.empty()) && !out.offscreen) out.headless = true;
     return true;
 }

@@ -12,6 +12,7 @@ struct Options {
     bool version = false;
     std::string savePath;    // empty: the default save file
     std::string scriptPath;  // --script FILE
+    std::string screenshotPath;  // --screenshot PATH (after --frames N)
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
     std::string logLevel;

@@ -10,12 +10,19 @@
 
 #include "app/Automation.h"
 #include "app/Options.h"
+#include "app/Platform.h"
 #include "core/data/CatalogueLoader.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/clock/SystemClock.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
 #include "platform/store/SavePaths.h"
 #include "platform/store/SqliteStore.h"
+#include "platform/text/TextSystem.h"
+#include "platform/view/SceneView.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -33,17 +40,68 @@ int RunAutomation(Automation& automation, std::istream& in, bool stopOnError) {
     std::string line;
     int failures = 0;
     while (!g_stop && !automation.quit() && std::getline(in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (line[line.find_first_not_of(" \t")] == '#') continue;  // comments in scripts
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
         const std::string reply = automation.Execute(line);
         std::cout << reply << '\n' << std::flush;
-        if (reply.rfind("{\"ok\":false", 0) == 0 || reply.find("\"ok\":false") != std::string::npos) {
+        if (reply.rfind("{\"ok\":false", 0) == 0) {
             ++failures;
             if (stopOnError) break;
         }
         if (automation.game().failed()) break;
     }
     return failures;
+}
+
+// The interactive game: one frame per display refresh until the player
+// quits. With --frames the run is exactly that many frames of 1/60 s.
+int RunWindowed(Automation& automation, Platform& platform, const Options& options) {
+    using namespace std::chrono;
+    tb::Window& window = *platform.window;
+    tb::Input& input = *platform.input;
+    auto last = steady_clock::now();
+    int64_t frame = 0;
+    while (!g_stop) {
+        Game& game = automation.game();
+        tb::Engine& engine = game.engine();
+        input.BeginFrame();
+        bool quit = false;
+        for (const tb::WindowEvent& e : window.PollEvents()) {
+            switch (e.type) {
+                case tb::WindowEventType::Quit: quit = true; break;
+                case tb::WindowEventType::Paused: engine.SendApplicationPause(true); break;
+                case tb::WindowEventType::Resumed: engine.SendApplicationPause(false); break;
+                case tb::WindowEventType::Resized: break;
+            }
+        }
+        if (quit || engine.quitRequested() || game.failed()) break;
+        if (input.GetKeyDown(tb::Key::F11)) window.SetFullscreen(!window.IsFullscreen());
+
+        const auto now = steady_clock::now();
+        double dt = duration<double>(now - last).count();
+        last = now;
+        // Fixed frames for reproducible runs; real time otherwise, with long
+        // stalls (a dragged window) cut so the game does not leap ahead.
+        if (options.frames) {
+            dt = Game::kFrame;
+        } else {
+            dt = std::clamp(dt, 0.0, 0.1);
+        }
+        if (tb::SceneView* view = game.view()) view->SetViewport(window.DrawableWidth(), window.DrawableHeight());
+        engine.Step(dt);
+        platform.audio->Update(float(dt));
+        ++frame;
+        if (options.frames && frame >= *options.frames) {
+            if (!options.screenshotPath.empty()) {
+                std::string error;
+                if (!window.SaveScreenshot(options.screenshotPath, error)) return Fail(error);
+                tb::Log::Info("screenshot saved to {}", options.screenshotPath);
+            }
+            break;
+        }
+        window.SwapBuffers();
+    }
+    return 0;
 }
 
 }  // namespace
@@ -69,15 +127,37 @@ int RunProgram(int argc, char** argv) {
             return Fail("--log-level needs debug, info, warn, error or off", 2);
         tb::Log::SetLevel(level);
     }
-    if (!options.headless) {
-        return Fail("the game window is not built yet; run with --headless (see --help)");
-    }
 
     Catalogue catalogue;
     if (!LoadCatalogue(tb::Paths::AssetDir() / "data", catalogue, error))
         return Fail("the game data is broken: " + error);
 
-    const std::filesystem::path savePath = options.savePath.empty() ? tb::DefaultSavePath() : std::filesystem::path(options.savePath);
+    // The picture first: without a display there is no point opening the save.
+    std::unique_ptr<tb::Window> window;
+    if (!options.headless) {
+        window = std::make_unique<tb::Window>();
+        tb::WindowConfig config;
+        config.mode = options.offscreen ? tb::WindowMode::Offscreen : tb::WindowMode::Windowed;
+        if (!window->Open(config, error)) return Fail(error);
+    }
+    tb::Renderer renderer(window ? tb::RendererBackend::OpenGL : tb::RendererBackend::Null);
+    if (!renderer.Initialize(error)) return Fail("the renderer could not start: " + error);
+    std::vector<std::string> modelErrors;
+    renderer.LoadModels(tb::Paths::AssetDir() / "models", modelErrors);
+    if (!modelErrors.empty()) return Fail("a model file is broken: " + modelErrors.front());
+    tb::TextSystem text;
+    if (!text.AddStandardFonts(error)) return Fail(error);
+    tb::Input input;
+    if (window) {
+        input.SetScreenSize({float(window->Width()), float(window->Height())},
+                            {float(window->DrawableWidth()), float(window->DrawableHeight())});
+        window->SetEventSink([&input](const void* e) { input.FeedSdlEvent(e); });
+    }
+    tb::AudioDevice audio(tb::AudioDeviceOptions{.headless = options.headless});
+    Platform platform{window.get(), &renderer, &input, &audio, &text};
+
+    const std::filesystem::path savePath =
+        options.savePath.empty() ? tb::DefaultSavePath() : std::filesystem::path(options.savePath);
     std::unique_ptr<tb::SqliteStore> store = tb::SqliteStore::Open(savePath, error);
     if (!store) return Fail(error);
     tb::Log::Info("save file: {}", savePath.string());
@@ -91,28 +171,32 @@ int RunProgram(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
 
     tb::SystemClock clock;
-    Automation automation(*store, clock, catalogue, options.seed.value_or(0));
     int code = 0;
-    if (options.control) {
-        RunAutomation(automation, std::cin, false);
-    } else if (!options.scriptPath.empty()) {
-        std::ifstream script(options.scriptPath);
-        if (!script) return Fail("cannot read the script " + options.scriptPath);
-        if (RunAutomation(automation, script, true) > 0) code = 1;
-    } else if (options.frames) {
-        automation.game().Frames(int(*options.frames));
-    } else {
-        // A headless game in real time until it is stopped.
-        using namespace std::chrono;
-        auto next = steady_clock::now();
-        while (!g_stop && !automation.game().engine().quitRequested() && !automation.game().failed()) {
-            automation.game().Frames(1);
-            next += microseconds(16667);
-            std::this_thread::sleep_until(next);
+    {
+        Automation automation(*store, clock, catalogue, options.seed.value_or(0), &platform);
+        if (options.control) {
+            RunAutomation(automation, std::cin, false);
+        } else if (!options.scriptPath.empty()) {
+            std::ifstream script(options.scriptPath);
+            if (!script) return Fail("cannot read the script " + options.scriptPath);
+            if (RunAutomation(automation, script, true) > 0) code = 1;
+        } else if (window) {
+            code = RunWindowed(automation, platform, options);
+        } else if (options.frames) {
+            automation.game().Frames(int(*options.frames));
+        } else {
+            // A headless game in real time until it is stopped.
+            using namespace std::chrono;
+            auto next = steady_clock::now();
+            while (!g_stop && !automation.game().engine().quitRequested() && !automation.game().failed()) {
+                automation.game().Frames(1);
+                next += microseconds(16667);
+                std::this_thread::sleep_until(next);
+            }
         }
+        const std::string failure = automation.game().engine().failure();
+        automation.Shutdown();
+        if (!failure.empty()) return Fail(failure);
     }
-    const std::string failure = automation.game().engine().failure();
-    automation.Shutdown();
-    if (!failure.empty()) return Fail(failure);
     return code;
 }

@@ -14,7 +14,9 @@
 
 namespace {
 
-tb::KeyValueStore* Store() { return tb::KeyValueStore::Current(); }
+tb::KeyValueStore* Store() {
+    return tb::KeyValueStore::Current();
+}
 
 // The store to write to, or null with a log line: the write is dropped.
 tb::KeyValueStore* StoreForWrite(std::string_view key) {
@@ -29,7 +31,9 @@ int Add(int a, int b) {
     return int(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
-std::string Key(std::string_view prefix, int id) { return fmt::format("{}{}", prefix, id); }
+std::string Key(std::string_view prefix, int id) {
+    return fmt::format("{}{}", prefix, id);
+}
 std::string DecoKey(std::string_view prefix, int id, int number) {
     return fmt::format("{}{}number{}", prefix, id, number);
 }
@@ -51,13 +55,16 @@ std::optional<double> ParseMoneyText(std::string_view text) {
     return value;
 }
 
-std::string BoolText(bool value) { return value ? "True" : "False"; }
+std::string BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 std::optional<bool> ParseBoolText(std::string_view text) {
     auto equals = [&](std::string_view word) {
         if (text.size() != word.size()) return false;
         for (size_t i = 0; i < text.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+            if (std::tolower(static_cast<unsigned char>(text[i])) !=
+                std::tolower(static_cast<unsigned char>(word[i])))
                 return false;
         return true;
     };
@@ -153,44 +160,114 @@ void PlayerPrefSave::Flush() {
 
 // ---- Simple keys ----------------------------------------------------------
 
-int PlayerPrefSave::CountPlayGame() { return GetInt("CountPlayGame", 0); }
-void PlayerPrefSave::SetCountPlayGame(int value) { SetInt("CountPlayGame", value); }
-double PlayerPrefSave::Gold() { return GetMoney("Gold", 400); }
-void PlayerPrefSave::SetGold(double value) { SetMoney("Gold", value); }
-double PlayerPrefSave::Gem() { return GetMoney("Gem", 10); }
-void PlayerPrefSave::SetGem(double value) { SetMoney("Gem", value); }
-std::string PlayerPrefSave::TimeExit() { return GetString("TimeExit", ""); }
-void PlayerPrefSave::SetTimeExit(std::string_view value) { SetString("TimeExit", value); }
-int PlayerPrefSave::LevelCurrent() { return GetInt("LevelCurrent", 1); }
-void PlayerPrefSave::SetLevelCurrent(int value) { SetInt("LevelCurrent", value); }
-float PlayerPrefSave::ExpCurrent() { return GetFloat("ExpCurrent", 0); }
-void PlayerPrefSave::SetExpCurrent(float value) { SetFloat("ExpCurrent", value); }
-int PlayerPrefSave::FirstOder() { return GetInt("FirstOder", 0); }
-void PlayerPrefSave::SetFirstOder(int value) { SetInt("FirstOder", value); }
-float PlayerPrefSave::Music() { return GetFloat("Music", 0.5f); }
-void PlayerPrefSave::SetMusic(float value) { SetFloat("Music", value); }
-float PlayerPrefSave::Sound() { return GetFloat("Sound", 1); }
-void PlayerPrefSave::SetSound(float value) { SetFloat("Sound", value); }
-float PlayerPrefSave::Vibration() { return GetFloat("Vibration", 1); }
-void PlayerPrefSave::SetVibration(float value) { SetFloat("Vibration", value); }
-std::string PlayerPrefSave::TimeTotalIdleDeco() { return GetString("TimeTotalIdleDeco", ""); }
-void PlayerPrefSave::SetTimeTotalIdleDeco(std::string_view value) { SetString("TimeTotalIdleDeco", value); }
-std::string PlayerPrefSave::TimeSpinWheel() { return GetString("TimeSpinWheel", ""); }
-void PlayerPrefSave::SetTimeSpinWheel(std::string_view value) { SetString("TimeSpinWheel", value); }
-int PlayerPrefSave::IdMissionCurrent() { return GetInt("IdMissionCurrent", 0); }
-void PlayerPrefSave::SetIdMissionCurrent(int value) { SetInt("IdMissionCurrent", value); }
-float PlayerPrefSave::RainyTime() { return GetFloat("RainyTime", 0); }
-void PlayerPrefSave::SetRainyTime(float value) { SetFloat("RainyTime", value); }
-float PlayerPrefSave::AutoHarvestTime() { return GetFloat("AutoHarvestTime", 0); }
-void PlayerPrefSave::SetAutoHarvestTime(float value) { SetFloat("AutoHarvestTime", value); }
-int PlayerPrefSave::AllCutsomers() { return GetInt("AllCutsomers", 0); }
-void PlayerPrefSave::SetAllCutsomers(int value) { SetInt("AllCutsomers", value); }
-float PlayerPrefSave::ChestTime() { return GetFloat("ChestTime", 0); }
-void PlayerPrefSave::SetChestTime(float value) { SetFloat("ChestTime", value); }
+int PlayerPrefSave::CountPlayGame() {
+    return GetInt("CountPlayGame", 0);
+}
+void PlayerPrefSave::SetCountPlayGame(int value) {
+    SetInt("CountPlayGame", value);
+}
+double PlayerPrefSave::Gold() {
+    return GetMoney("Gold", 400);
+}
+void PlayerPrefSave::SetGold(double value) {
+    SetMoney("Gold", value);
+}
+double PlayerPrefSave::Gem() {
+    return GetMoney("Gem", 10);
+}
+void PlayerPrefSave::SetGem(double value) {
+    SetMoney("Gem", value);
+}
+std::string PlayerPrefSave::TimeExit() {
+    return GetString("TimeExit", "");
+}
+void PlayerPrefSave::SetTimeExit(std::string_view value) {
+    SetString("TimeExit", value);
+}
+int PlayerPrefSave::LevelCurrent() {
+    return GetInt("LevelCurrent", 1);
+}
+void PlayerPrefSave::SetLevelCurrent(int value) {
+    SetInt("LevelCurrent", value);
+}
+float PlayerPrefSave::ExpCurrent() {
+    return GetFloat("ExpCurrent", 0);
+}
+void PlayerPrefSave::SetExpCurrent(float value) {
+    SetFloat("ExpCurrent", value);
+}
+int PlayerPrefSave::FirstOder() {
+    return GetInt("FirstOder", 0);
+}
+void PlayerPrefSave::SetFirstOder(int value) {
+    SetInt("FirstOder", value);
+}
+float PlayerPrefSave::Music() {
+    return GetFloat("Music", 0.5f);
+}
+void PlayerPrefSave::SetMusic(float value) {
+    SetFloat("Music", value);
+}
+float PlayerPrefSave::Sound() {
+    return GetFloat("Sound", 1);
+}
+void PlayerPrefSave::SetSound(float value) {
+    SetFloat("Sound", value);
+}
+float PlayerPrefSave::Vibration() {
+    return GetFloat("Vibration", 1);
+}
+void PlayerPrefSave::SetVibration(float value) {
+    SetFloat("Vibration", value);
+}
+std::string PlayerPrefSave::TimeTotalIdleDeco() {
+    return GetString("TimeTotalIdleDeco", "");
+}
+void PlayerPrefSave::SetTimeTotalIdleDeco(std::string_view value) {
+    SetString("TimeTotalIdleDeco", value);
+}
+std::string PlayerPrefSave::TimeSpinWheel() {
+    return GetString("TimeSpinWheel", "");
+}
+void PlayerPrefSave::SetTimeSpinWheel(std::string_view value) {
+    SetString("TimeSpinWheel", value);
+}
+int PlayerPrefSave::IdMissionCurrent() {
+    return GetInt("IdMissionCurrent", 0);
+}
+void PlayerPrefSave::SetIdMissionCurrent(int value) {
+    SetInt("IdMissionCurrent", value);
+}
+float PlayerPrefSave::RainyTime() {
+    return GetFloat("RainyTime", 0);
+}
+void PlayerPrefSave::SetRainyTime(float value) {
+    SetFloat("RainyTime", value);
+}
+float PlayerPrefSave::AutoHarvestTime() {
+    return GetFloat("AutoHarvestTime", 0);
+}
+void PlayerPrefSave::SetAutoHarvestTime(float value) {
+    SetFloat("AutoHarvestTime", value);
+}
+int PlayerPrefSave::AllCutsomers() {
+    return GetInt("AllCutsomers", 0);
+}
+void PlayerPrefSave::SetAllCutsomers(int value) {
+    SetInt("AllCutsomers", value);
+}
+float PlayerPrefSave::ChestTime() {
+    return GetFloat("ChestTime", 0);
+}
+void PlayerPrefSave::SetChestTime(float value) {
+    SetFloat("ChestTime", value);
+}
 
 // ---- Keyed operations -----------------------------------------------------
 
-void PlayerPrefSave::UnlockItem(std::string_view nameItem) { SetInt(fmt::format("UnlockItem{}", nameItem), 1); }
+void PlayerPrefSave::UnlockItem(std::string_view nameItem) {
+    SetInt(fmt::format("UnlockItem{}", nameItem), 1);
+}
 bool PlayerPrefSave::CheckUnlockItem(std::string_view nameItem) {
     return HasKey(fmt::format("UnlockItem{}", nameItem));
 }
@@ -209,10 +286,16 @@ void PlayerPrefSave::ChangeTotalProduct(int idProduct, int count) {
     const std::string key = Key("TotalProduct", idProduct);
     SetInt(key, Add(GetInt(key, 0), count));
 }
-int PlayerPrefSave::GetTotalProduct(int idProduct) { return GetInt(Key("TotalProduct", idProduct), 0); }
+int PlayerPrefSave::GetTotalProduct(int idProduct) {
+    return GetInt(Key("TotalProduct", idProduct), 0);
+}
 
-bool PlayerPrefSave::CheckOwnDeco(int id, int number) { return HasKey(DecoKey("OwnDeco", id, number)); }
-void PlayerPrefSave::UnlockDeco(int id, int number) { SetInt(DecoKey("OwnDeco", id, number), 1); }
+bool PlayerPrefSave::CheckOwnDeco(int id, int number) {
+    return HasKey(DecoKey("OwnDeco", id, number));
+}
+void PlayerPrefSave::UnlockDeco(int id, int number) {
+    SetInt(DecoKey("OwnDeco", id, number), 1);
+}
 
 void PlayerPrefSave::SetTimeIdleDeco(int id, int number) {
     const std::string now = NowText();
@@ -223,16 +306,24 @@ std::string PlayerPrefSave::GetTimeSaveIdleDeco(int id, int number) {
     return GetString(DecoKey("TimeIdleDeco", id, number), "");
 }
 
-void PlayerPrefSave::SetDecoCurrent(int id, int number) { SetInt(Key("DecoCurrent", id), number); }
-int PlayerPrefSave::GetDecoCurrent(int id) { return GetInt(Key("DecoCurrent", id), -1); }
+void PlayerPrefSave::SetDecoCurrent(int id, int number) {
+    SetInt(Key("DecoCurrent", id), number);
+}
+int PlayerPrefSave::GetDecoCurrent(int id) {
+    return GetInt(Key("DecoCurrent", id), -1);
+}
 
 void PlayerPrefSave::SaveAdsDeco(int id, int number) {
     const std::string key = DecoKey("AdsDeco", id, number);
     SetInt(key, Add(GetInt(key, 0), 1));
 }
-int PlayerPrefSave::GetAdsDeco(int id, int number) { return GetInt(DecoKey("AdsDeco", id, number), 0); }
+int PlayerPrefSave::GetAdsDeco(int id, int number) {
+    return GetInt(DecoKey("AdsDeco", id, number), 0);
+}
 
-int PlayerPrefSave::GetCountMission(int idMission) { return GetInt(Key("CountMission", idMission), 0); }
+int PlayerPrefSave::GetCountMission(int idMission) {
+    return GetInt(Key("CountMission", idMission), 0);
+}
 void PlayerPrefSave::SetCountMission(int idMission, int count) {
     const std::string key = Key("CountMission", idMission);
     SetInt(key, Add(GetInt(key, 0), count));
@@ -240,12 +331,16 @@ void PlayerPrefSave::SetCountMission(int idMission, int count) {
 
 // ---- Service keys ---------------------------------------------------------
 
-std::string PlayerPrefSave::Username() { return GetString("Username", ""); }
+std::string PlayerPrefSave::Username() {
+    return GetString("Username", "");
+}
 void PlayerPrefSave::SetUsername(std::string_view value) {
     SetString("Username", value);
     Flush();
 }
-int PlayerPrefSave::AllAdCount() { return GetInt("AllAdCount", 0); }
+int PlayerPrefSave::AllAdCount() {
+    return GetInt("AllAdCount", 0);
+}
 void PlayerPrefSave::SetAllAdCount(int value) {
     SetInt("AllAdCount", value);
     Flush();

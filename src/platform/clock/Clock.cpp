@@ -6,7 +6,11 @@ namespace {
 Clock* g_current = nullptr;
 }
 
-Clock* Clock::Current() { return g_current; }
-void Clock::SetCurrent(Clock* clock) { g_current = clock; }
+Clock* Clock::Current() {
+    return g_current;
+}
+void Clock::SetCurrent(Clock* clock) {
+    g_current = clock;
+}
 
 }  // namespace tb

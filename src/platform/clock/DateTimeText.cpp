@@ -9,9 +9,13 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(int64_t y, unsigned m) {
     static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -63,9 +67,9 @@ std::string FormatDateTime(const DateTime& moment) {
     unsigned month, day;
     CivilFromDays(days, year, month, day);
     const int32_t absOffset = offset < 0 ? -offset : offset;
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{:02}:{:02}", year, month, day, secondOfDay / 3600,
-                       secondOfDay / 60 % 60, secondOfDay % 60, offset < 0 ? '-' : '+', absOffset / 3600,
-                       absOffset / 60 % 60);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{:02}:{:02}", year, month, day,
+                       secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, offset < 0 ? '-' : '+',
+                       absOffset / 3600, absOffset / 60 % 60);
 }
 
 std::optional<DateTime> ParseDateTime(std::string_view text) {
@@ -73,13 +77,14 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS+HH:MM   or   YYYY-MM-DDTHH:MM:SSZ
     const bool utc = text.size() == 20;
     if (!utc && text.size() != 25) return std::nullopt;
-    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') return std::nullopt;
+    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
     int year, month, day, hour, minute, second;
     if (!Digits(text, 0, 4, year) || !Digits(text, 5, 2, month) || !Digits(text, 8, 2, day) ||
         !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) || !Digits(text, 17, 2, second))
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || unsigned(day) > DaysInMonth(year, unsigned(month)) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || unsigned(day) > DaysInMonth(year, unsigned(month)) ||
+        hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
     int32_t offset = 0;
@@ -89,11 +94,13 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
         const char sign = text[19];
         int offHours, offMinutes;
         if ((sign != '+' && sign != '-') || text[22] != ':' || !Digits(text, 20, 2, offHours) ||
-            !Digits(text, 23, 2, offMinutes) || offHours > 18 || offMinutes > 59 || (offHours == 18 && offMinutes))
+            !Digits(text, 23, 2, offMinutes) || offHours > 18 || offMinutes > 59 ||
+            (offHours == 18 && offMinutes))
             return std::nullopt;
         offset = (offHours * 3600 + offMinutes * 60) * (sign == '-' ? -1 : 1);
     }
-    const int64_t local = DaysFromCivil(year, unsigned(month), unsigned(day)) * kDay + hour * 3600 + minute * 60 + second;
+    const int64_t local =
+        DaysFromCivil(year, unsigned(month), unsigned(day)) * kDay + hour * 3600 + minute * 60 + second;
     return DateTime{local - offset, offset};
 }
 

@@ -24,7 +24,9 @@ std::string FormatDateTime(const DateTime& moment);
 std::optional<DateTime> ParseDateTime(std::string_view text);
 
 // Seconds from `from` to `to` (negative when `to` is earlier).
-inline int64_t SecondsBetween(const DateTime& from, const DateTime& to) { return to.unixSeconds - from.unixSeconds; }
+inline int64_t SecondsBetween(const DateTime& from, const DateTime& to) {
+    return to.unixSeconds - from.unixSeconds;
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);

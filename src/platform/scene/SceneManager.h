@@ -70,6 +70,9 @@ public:
                 if (auto* t = r->GetComponentInChildren<T>()) return t;
         return nullptr;
     }
+    // Destroys every scene now (OnDisable and OnDestroy run): shutdown.
+    void UnloadAll();
+
     // Every object of every loaded scene, depth first (includes inactive).
     void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
@@ -93,8 +96,6 @@ private:
     void ProcessDestroyed();
     Scene* Build(int buildIndex, std::string& error);
     void DestroyScene(Scene& scene);
-    // Destroys everything at engine shutdown (OnDisable and OnDestroy run).
-    void UnloadAll();
     const Registered* FindRegistered(int buildIndex) const;
     static std::unique_ptr<GameObject> CloneTree(const GameObject& original, Scene& scene, CloneMap& map,
                                                  std::vector<Component*>& clonedComponents);

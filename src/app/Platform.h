@@ -1,0 +1,23 @@
+// The services of the machine the game runs on, made once per process and
+// shared by every game run of it (the automation's restart keeps them):
+// the window (none when headless), the renderer (OpenGL, or the null one),
+// input, sound and text.
+#pragma once
+
+namespace tb {
+class AudioDevice;
+class Input;
+class Renderer;
+class TextSystem;
+class Window;
+}  // namespace tb
+
+struct Platform {
+    tb::Window* window = nullptr;  // null when headless
+    tb::Renderer* renderer = nullptr;
+    tb::Input* input = nullptr;
+    tb::AudioDevice* audio = nullptr;
+    tb::TextSystem* text = nullptr;
+
+    bool HasPicture() const { return window != nullptr; }
+};
