@@ -5,6 +5,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/time/Routine.h"
+#include "rewards/AdController.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
@@ -31,10 +32,11 @@ void SceneController::GameStateManager_OnStateChanged(GameState current, GameSta
 tb::Routine SceneController::LoadScene(int index) {
     EventDispatcher::Instance().PostEvent<EventID::OnShowLoading>(MessageUILoading{true});
     auto op = engine().scenes().LoadSceneAsync(index);
-    co_await tb::WaitUntil([op] { return op->isDone || !op->error.empty(); });
+    auto finished = [op] { return op->isDone || !op->error.empty(); };
+    co_await tb::WaitUntil(finished);
     if (!op->error.empty()) co_return;  // the engine has already reported it
     co_await tb::WaitSeconds(1.0);
     engine().scenes().SetActiveScene(index);
     EventDispatcher::Instance().PostEvent<EventID::OnShowLoading>(MessageUILoading{false});
-    // The full-screen mid-game video joins here once the ad service exists.
+    if (AdController* ads = AdController::Instance()) ads->ShowMidGameAd();
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace tb {
@@ -87,11 +88,33 @@ struct NextFrame {
 
 struct WaitUntil {
     std::function<bool()> pred;
-    explicit WaitUntil(std::function<bool()> p) : pred(std::move(p)) {}
-    bool await_ready() const { return pred && pred(); }
+
+    // GCC 12 destroys a temporary of a co_await expression twice, which
+    // breaks a predicate that owns values (a lambda capturing a shared_ptr
+    // or a string by value). Such predicates must be named first:
+    //     auto loaded = [op] { return op->isDone; };
+    //     co_await tb::WaitUntil(loaded);
+    // Predicates capturing only references or pointers may be written inline.
+    template <typename F>
+        requires std::is_invocable_r_v<bool, F&>
+    explicit WaitUntil(F&& f) : pred(std::forward<F>(f)) {
+        static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                      "name a predicate that owns values before awaiting it (see WaitUntil)");
+    }
+
+    // Checks at once; an empty predicate is left behind either way, so the
+    // awaiter holds nothing when it is destroyed.
+    bool await_ready() {
+        if (pred && pred()) {
+            pred = nullptr;
+            return true;
+        }
+        return false;
+    }
     void await_suspend(Routine::Handle h) {
         h.promise().wait = Routine::WaitKind::Until;
         h.promise().until = std::move(pred);
+        pred = nullptr;
     }
     void await_resume() const noexcept {}
 };

@@ -187,3 +187,29 @@ TEST_F(TimeTest, FailingRoutineIsLoggedAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A predicate that owns a value, named before it is awaited, and locals of
+// the routine that must live across the wait.
+tb::Routine HoldsShared(std::shared_ptr<int> flag, int& seen) {
+    auto local = std::make_shared<int>(7);
+    auto raised = [flag] { return *flag == 1; };
+    co_await tb::WaitUntil(raised);
+    seen = *local;
+    co_await tb::WaitSeconds(0.1);
+    seen += *local;
+}
+
+TEST_F(TimeTest, OwnedValuesSurviveWaits) {
+    auto flag = std::make_shared<int>(0);
+    int seen = 0;
+    probe->StartCoroutine(HoldsShared(flag, seen));
+    Frames(3);
+    *flag = 1;
+    Frames(20);
+    EXPECT_EQ(seen, 14);
+    EXPECT_EQ(flag.use_count(), 1);  // the routine released its copies
+}
+
+}  // namespace
