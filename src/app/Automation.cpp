@@ -8,6 +8,7 @@
 #include "platform/window/Window.h"
 #include "core/GameStateManager.h"
 #include "core/PlayerPrefSave.h"
+#include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/clock/Clock.h"
 #include "platform/store/KeyValueStore.h"
 
@@ -135,6 +136,15 @@ nlohmann::ordered_json Automation::Run(const nlohmann::ordered_json& cmd) {
             store_.CommitFrame();
             return Ok();
         }
+        if (name == "ads") {
+            tb::AdPolicy policy;
+            if (!tb::ParseAdPolicy(TextArg(cmd, "policy"), policy) || policy == tb::AdPolicy::Interactive)
+                throw BadCommand("policy must be watch, close or fail");
+            auto* ads = game_->engine().GetService<tb::SimulatedAdNetwork>();
+            if (!ads) throw BadCommand("no simulated ad network is running");
+            ads->SetPolicy(policy);
+            return Ok();
+        }
         if (name == "state") return State();
         if (name == "screenshot") return Screenshot(cmd);
         if (name == "quit") {
@@ -190,6 +200,9 @@ nlohmann::ordered_json Automation::State() {
     for (int id = 0; id < catalogue_.ProductCount(); ++id)
         stock[std::to_string(id)] = PlayerPrefSave::GetTotalProduct(id);
     r["stock"] = stock;
+    const auto* ads = engine.GetService<tb::SimulatedAdNetwork>();
+    const bool adShowing = ads && ads->Overlay().showing;
+    r["ad"] = json{{"showing", adShowing}, {"kind", adShowing ? tb::AdKindName(ads->Overlay().kind) : "none"}};
     if (!engine.failure().empty()) r["failure"] = engine.failure();
     return r;
 }

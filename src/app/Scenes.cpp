@@ -6,7 +6,9 @@
 #include "core/GameStateManager.h"
 #include "core/RemoteConfigManager.h"
 #include "core/SceneController.h"
+#include "platform/ads/SimulatedAdService.h"
 #include "platform/scene/Engine.h"
+#include "rewards/AdController.h"
 #include "rewards/AnalyticManager.h"
 #include "ui/UILoading.h"
 
@@ -29,6 +31,10 @@ void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue) {
     analytics.AddComponent<AnalyticManager>();
     analytics.AddComponent<AppTracking>();
     analytics.AddComponent<CheckInternet>();
+    // The network service first: the controller hands it its configuration when it first runs.
+    auto& ads = scene.CreateObject("AdController");
+    ads.AddComponent<tb::SimulatedAdService>();
+    ads.AddComponent<AdController>();
 
     auto& canvas = scene.CreateObject("Canvas");
     auto& loading = canvas.CreateChild("UILoading");

@@ -5,6 +5,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/time/Routine.h"
+#include "rewards/AdController.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
@@ -37,5 +38,5 @@ tb::Routine SceneController::LoadScene(int index) {
     co_await tb::WaitSeconds(1.0);
     engine().scenes().SetActiveScene(index);
     EventDispatcher::Instance().PostEvent<EventID::OnShowLoading>(MessageUILoading{false});
-    // The full-screen mid-game video joins here once the ad service exists.
+    if (AdController* ads = AdController::Instance()) ads->ShowMidGameAd();
 }
