@@ -41,13 +41,13 @@ function(tb_test target)
   target_compile_definitions(${target} PRIVATE
     TILLBROOK_ASSET_DIR="${TILLBROOK_ASSET_DIR}"
     TILLBROOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(env "TILLBROOK_ASSET_DIR=${TILLBROOK_ASSET_DIR}")
+  set(props ENVIRONMENT "TILLBROOK_ASSET_DIR=${TILLBROOK_ASSET_DIR}")
   if(TILLBROOK_SANITIZE AND ARG_DIR MATCHES "platform/(render|models)$")
     # Mesa's software GL driver leaks a little and is unloaded before the
     # leak report, so its leaks cannot be suppressed by name: these suites
     # run with leak detection off (address and UB checks stay on).
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
