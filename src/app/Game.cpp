@@ -5,10 +5,12 @@
 #include "app/Platform.h"
 #include "app/Scenes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/view/SceneView.h"
 
 Game::Game(const GameOptions& options) : platform_(options.platform) {
     engine_ = std::make_unique<tb::Engine>(tb::EngineConfig{options.store, options.clock, options.seed});
+    tweens_ = std::make_unique<tb::TweenManager>(*engine_);
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
         view_->environment() = FarmEnvironment();
@@ -21,6 +23,7 @@ Game::~Game() {
     // Scenes go first (their objects may use the services), then the services.
     engine_->scenes().UnloadAll();
     view_.reset();
+    tweens_.reset();
     engine_.reset();
 }
 

@@ -17,6 +17,7 @@ class KeyValueStore;
 struct Platform;
 namespace tb {
 class SceneView;
+class TweenManager;
 }
 
 struct GameOptions {
@@ -57,5 +58,6 @@ private:
     // Declared before the engine so that they outlive it: scene objects may
     // still reach them while the engine tears the scenes down.
     std::unique_ptr<tb::SceneView> view_;
+    std::unique_ptr<tb::TweenManager> tweens_;
     std::unique_ptr<tb::Engine> engine_;
 };

@@ -6,6 +6,7 @@
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
 #include "platform/time/Routine.h"
+#include "platform/tween/Tweens.h"
 
 using Observer::EventDispatcher;
 using Observer::EventDispatcherExtension;
@@ -56,7 +57,12 @@ void UILoading::ShowPopup() { popupShown = true; }
 void UILoading::HidePopup() { popupShown = false; }
 
 void UILoading::PulseLogo() {
-    // The scale-up-and-back tween is drawn with the popup's picture; here the
-    // logo is only restored to its resting scale so a pulse never sticks.
-    if (tb::GameObject* l = logo.Get()) l->transform().SetLocalScale(originScaleLogo);
+    tb::GameObject* l = logo.Get();
+    if (!l) return;
+    tb::Transform& t = l->transform();
+    const glm::vec3 rest = originScaleLogo;
+    tb::KillTweensOf(t);
+    tb::TweenScale(t, rest * 1.2f, 0.5f).SetEase(tb::Ease::OutBounce).OnComplete([&t, rest] {
+        tb::TweenScale(t, rest, 0.5f);
+    });
 }
