@@ -50,6 +50,7 @@ struct RigidBodyDesc {
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
     bool freezeRotation = false;
+    bool useGravity = true;  // false: the world's gravity does not pull this body
 };
 
 // A capsule that walks: moved only by MoveCharacter, slides along walls,

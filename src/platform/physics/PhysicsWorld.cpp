@@ -359,6 +359,11 @@ ColliderId PhysicsWorld::AddRigidBody(const ColliderDesc& desc, const RigidBodyD
     info.m_angularDamping = bodyDesc.angularDamping;
     auto rb = std::make_unique<btRigidBody>(info);
     if (bodyDesc.freezeRotation) rb->setAngularFactor(0.0f);
+    if (!bodyDesc.useGravity) {
+        // The flag keeps the world from handing its gravity back on add.
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
     // Continuous detection so a small fast body cannot pass through thin ground.
     const float extent = SmallestExtent(desc);
     rb->setCcdMotionThreshold(extent * 0.5f);
@@ -485,6 +490,75 @@ Pose PhysicsWorld::GetPose(ColliderId id) const {
     pose.rotation = ToGlm(xf.getRotation());
     pose.position = ToGlm(xf.getOrigin()) - pose.rotation * b->offset;
     return pose;
+}
+
+void PhysicsWorld::SetMotion(ColliderId id, ColliderMotion motion) {
+    Body* b = impl_->Find(id, "SetMotion");
+    if (b == nullptr) return;
+    if (b->kind != ColliderKind::Static && b->kind != ColliderKind::Kinematic) {
+        Log::Warn("PhysicsWorld::SetMotion: collider {} is not static or kinematic", id);
+        return;
+    }
+    const bool kinematic = motion == ColliderMotion::Kinematic;
+    if ((b->kind == ColliderKind::Kinematic) == kinematic) return;
+    // The broadphase group decides who meets whom, so the object goes out and
+    // back in. `pairs` is left alone: pairs that still overlap after the next
+    // step read as Stay.
+    const bool wasInWorld = b->inWorld;
+    impl_->RemoveFromWorld(*b);
+    b->kind = kinematic ? ColliderKind::Kinematic : ColliderKind::Static;
+    int flags = b->object->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    flags |= kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    b->object->setCollisionFlags(flags);
+    if (kinematic) {
+        b->object->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        b->object->forceActivationState(ACTIVE_TAG);
+    }
+    b->object->setInterpolationWorldTransform(b->object->getWorldTransform());
+    if (b->trigger) {
+        b->group = kinematic ? kKinematicTrigger : kStaticTrigger;
+    } else {
+        b->group = kinematic ? kKinematicSolid : kStaticSolid;
+    }
+    if (wasInWorld) impl_->AddToWorld(*b);
+}
+
+void PhysicsWorld::SetShape(ColliderId id, const ColliderDesc& desc) {
+    Body* b = impl_->Find(id, "SetShape");
+    if (b == nullptr) return;
+    if (b->kind == ColliderKind::Character) {
+        Log::Warn("PhysicsWorld::SetShape: collider {} is a character; re-create it instead", id);
+        return;
+    }
+    const Pose pose = GetPose(id);
+    auto shape = MakeShape(desc);
+    // Out and back in: contact points and the broadphase entry of the old
+    // shape go away with it; `pairs` carries on as for SetMotion.
+    const bool wasInWorld = b->inWorld;
+    impl_->RemoveFromWorld(*b);
+    b->object->setCollisionShape(shape.get());
+    if (btRigidBody* rb = b->Rigid(); rb != nullptr && rb->getInvMass() > 0) {
+        const btScalar mass = 1 / rb->getInvMass();
+        btVector3 inertia(0, 0, 0);
+        shape->calculateLocalInertia(mass, inertia);
+        rb->setMassProps(mass, inertia);
+        rb->updateInertiaTensor();
+        const float extent = SmallestExtent(desc);
+        rb->setCcdMotionThreshold(extent * 0.5f);
+        rb->setCcdSweptSphereRadius(extent * 0.4f);
+    }
+    b->shape = std::move(shape);
+    b->offset = desc.offset;
+    const btTransform xf = ColliderTransform(pose.position, pose.rotation, desc.offset);
+    b->object->setWorldTransform(xf);
+    b->object->setInterpolationWorldTransform(xf);
+    if (wasInWorld) {
+        impl_->AddToWorld(*b);
+        if (b->kind == ColliderKind::Dynamic) b->object->activate(true);
+        if (b->Solid()) impl_->WakeDynamicBodies();
+    }
 }
 
 glm::vec3 PhysicsWorld::LinearVelocity(ColliderId id) const {

@@ -75,6 +75,16 @@ public:
     void SetPose(ColliderId id, const Pose& pose);
     Pose GetPose(ColliderId id) const;
 
+    // Static <-> kinematic for a non-dynamic collider, in place: pairs it is
+    // part of carry on (no Exit, no fresh Enter). For scene code that finds
+    // out a collider moves only once it does.
+    void SetMotion(ColliderId id, ColliderMotion motion);
+    // New size (shape, half extents, radius, height and offset of `desc`;
+    // the other fields are ignored) for a static, kinematic or dynamic
+    // collider, in place: the owner's pose and any pairs carry on. Not for
+    // characters.
+    void SetShape(ColliderId id, const ColliderDesc& desc);
+
     // --- rigid bodies -------------------------------------------------------
     glm::vec3 LinearVelocity(ColliderId id) const;
     void SetLinearVelocity(ColliderId id, glm::vec3 velocity);
