@@ -5,12 +5,16 @@
 #include "app/Platform.h"
 #include "app/Scenes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/view/SceneView.h"
 
 Game::Game(const GameOptions& options) : platform_(options.platform) {
     engine_ = std::make_unique<tb::Engine>(tb::EngineConfig{options.store, options.clock, options.seed});
     tweens_ = std::make_unique<tb::TweenManager>(*engine_);
+    physics_ = std::make_unique<tb::PhysicsSystem>(*engine_);
+    navigation_ = std::make_unique<tb::NavigationSystem>(*engine_);
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
         view_->environment() = FarmEnvironment();
@@ -23,6 +27,8 @@ Game::~Game() {
     // Scenes go first (their objects may use the services), then the services.
     engine_->scenes().UnloadAll();
     view_.reset();
+    navigation_.reset();
+    physics_.reset();
     tweens_.reset();
     engine_.reset();
 }

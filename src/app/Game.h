@@ -16,6 +16,8 @@ class KeyValueStore;
 
 struct Platform;
 namespace tb {
+class NavigationSystem;
+class PhysicsSystem;
 class SceneView;
 class TweenManager;
 }
@@ -59,5 +61,7 @@ private:
     // still reach them while the engine tears the scenes down.
     std::unique_ptr<tb::SceneView> view_;
     std::unique_ptr<tb::TweenManager> tweens_;
+    std::unique_ptr<tb::PhysicsSystem> physics_;
+    std::unique_ptr<tb::NavigationSystem> navigation_;
     std::unique_ptr<tb::Engine> engine_;
 };
