@@ -5,6 +5,7 @@
 #include "app/Platform.h"
 #include "app/Scenes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/tween/TweenManager.h"
@@ -15,6 +16,14 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
     tweens_ = std::make_unique<tb::TweenManager>(*engine_);
     physics_ = std::make_unique<tb::PhysicsSystem>(*engine_);
     navigation_ = std::make_unique<tb::NavigationSystem>(*engine_);
+    tb::AudioDevice* audio = platform_ ? platform_->audio : nullptr;
+    if (!audio) {
+        ownAudio_ = std::make_unique<tb::AudioDevice>(tb::AudioDeviceOptions{.headless = true});
+        audio = ownAudio_.get();
+    }
+    engine_->SetService<tb::AudioDevice>(audio);
+    // The silent device keeps time with the game; a real one ignores this.
+    engine_->AddHook(tb::FramePhase::EndOfFrame, [this, audio] { audio->Update(engine_->time().deltaTime()); });
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
         view_->environment() = FarmEnvironment();
@@ -31,6 +40,7 @@ Game::~Game() {
     physics_.reset();
     tweens_.reset();
     engine_.reset();
+    ownAudio_.reset();
 }
 
 tb::Environment FarmEnvironment() {

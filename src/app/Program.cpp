@@ -89,7 +89,6 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
         }
         if (tb::SceneView* view = game.view()) view->SetViewport(window.DrawableWidth(), window.DrawableHeight());
         engine.Step(dt);
-        platform.audio->Update(float(dt));
         ++frame;
         if (options.frames && frame >= *options.frames) {
             if (!options.screenshotPath.empty()) {

@@ -10,6 +10,7 @@
 #include "platform/scene/Engine.h"
 #include "rewards/AdController.h"
 #include "rewards/AnalyticManager.h"
+#include "ui/AudioManager.h"
 #include "ui/UILoading.h"
 
 void RegisterGameScenes(tb::Engine& engine, const Catalogue& catalogue) {
@@ -35,6 +36,8 @@ void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue) {
     auto& ads = scene.CreateObject("AdController");
     ads.AddComponent<tb::SimulatedAdService>();
     ads.AddComponent<AdController>();
+
+    scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
     auto& canvas = scene.CreateObject("Canvas");
     auto& loading = canvas.CreateChild("UILoading");
