@@ -1,0 +1,62 @@
+// A pressable button. Press-handler lists run in the order added:
+// onPointerDown when a press lands on it, onPointerExit when the held
+// pointer leaves it, onPointerUp when the press ends (wherever), onClick
+// when the press ends over it. Looks: the target graphic is tinted
+// normal / pressed / disabled, and a pressed button draws slightly smaller
+// (drawing only: its hit area stays). A button is interactable when its
+// own flag and every panel group above it are; a disabled button still
+// blocks the pointer but hears nothing.
+#pragma once
+#include <glm/vec4.hpp>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/UiEvent.h"
+
+namespace tb {
+
+class Graphic;
+
+class Button : public Component, public IPointerHandler {
+    TB_COMPONENT(Button)
+public:
+    enum class State { Normal, Pressed, Disabled };
+
+    bool interactable = true;
+    UiEvent onClick;
+    UiEvent onPointerDown;
+    UiEvent onPointerUp;
+    UiEvent onPointerExit;
+    Handle<Graphic> targetGraphic;  // empty: the first graphic on the object
+    glm::vec4 normalColor{1.0f};
+    glm::vec4 pressedColor{0.88f, 0.88f, 0.88f, 1.0f};  // the house style: 12 % darker
+    glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    float pressedScale = 0.93f;
+
+    bool IsInteractable() const;
+    State state() const;
+    // A press is held on it (whether or not the pointer is over it now).
+    bool isHeld() const { return held_; }
+
+    void OnPointerDown(const PointerEventData& e) override;
+    void OnPointerUp(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEventData& e) override;
+    void OnPointerEnter(const PointerEventData& e) override;
+    void OnPointerExit(const PointerEventData& e) override;
+    bool PointerInteractable() const override { return IsInteractable(); }
+
+    void LateUpdate() override { ApplyLook(); }
+    void OnEnable() override { ApplyLook(); }
+    void OnDisable() override;
+    void OnCloned(const CloneMap& map) override;
+
+private:
+    Graphic* Target() const;
+    void ApplyLook();
+
+    bool held_ = false;
+    bool inside_ = false;
+};
+
+}  // namespace tb

@@ -1,0 +1,114 @@
+// The root of an interface tree. It scales a reference resolution to the
+// screen (scale = exp(lerp(log(w / refW), log(h / refH), match))), owns the
+// layout pass of its tree and walks the tree in draw order for drawing,
+// hit-testing and automation. Render order is tree order; among canvases,
+// a higher sortingOrder draws later (on top).
+//
+// Canvas units: the canvas is screen / scale wide and high, origin at the
+// bottom-left, y up. Screen pixels: origin top-left, y down.
+#pragma once
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/scene/Component.h"
+#include "platform/ui/LayoutTypes.h"
+#include "platform/ui/UiTypes.h"
+
+namespace tb {
+
+class Graphic;
+class RectTransform;
+class UiSystem;
+struct UiDrawList;
+
+// One active object of a canvas tree as the walk sees it.
+struct UiNodeInfo {
+    GameObject* object = nullptr;
+    RectTransform* rect = nullptr;  // null for an object without one (it spans its parent)
+    UiRectF localRect;              // own frame, canvas units
+    glm::mat3 toCanvas{1.0f};       // own frame -> canvas units (hit areas)
+    glm::mat3 toCanvasDrawn{1.0f};  // the same with drawing-only scales (pressed buttons)
+    bool clipped = false;           // a clip rectangle applies (RectMask2D, scroll viewport)
+    UiRectF clip;                   // screen pixels
+    float alpha = 1.0f;             // product of the panel groups above (and on) it
+    bool interactable = true;       // every panel group above accepts input
+    bool blocksRaycasts = true;     // every panel group above blocks rays
+    int depth = 0;                  // 0 for the canvas object
+};
+
+struct UiRaycastHit {
+    GameObject* object = nullptr;  // owner of the top-most raycast target
+    Graphic* graphic = nullptr;
+    explicit operator bool() const { return object != nullptr; }
+};
+
+class Canvas : public Component {
+    TB_COMPONENT(Canvas)
+public:
+    static constexpr glm::vec2 kDefaultReference{1080.0f, 1920.0f};
+    static constexpr glm::vec2 kHeadlessScreen{540.0f, 960.0f};
+
+    // The common scaler rule; 1 for an empty screen or reference.
+    static float ScaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match);
+
+    glm::vec2 referenceResolution() const { return reference_; }
+    void SetReferenceResolution(glm::vec2 r) { reference_ = r; }
+    // 0: fit the width, 1: fit the height.
+    float matchWidthOrHeight() const { return match_; }
+    void SetMatchWidthOrHeight(float m);
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order);
+
+    // Drawable size in pixels; set by the program every frame (UiSystem
+    // does it for every canvas).
+    glm::vec2 screenSize() const { return screen_; }
+    void SetScreenSize(glm::vec2 pixels) { screen_ = pixels; }
+    float scaleFactor() const { return ScaleFactorFor(screen_, reference_, match_); }
+    // Canvas size in canvas units.
+    glm::vec2 size() const;
+    glm::vec2 ScreenToCanvas(glm::vec2 screenPixels) const;
+    glm::vec2 CanvasToScreen(glm::vec2 canvasPoint) const;
+    // Canvas units -> screen pixels.
+    glm::mat3 CanvasToScreenMatrix() const;
+
+    // Lays the tree out when anything that affects layout changed since the
+    // last layout (or MarkLayoutDirty was called); true when it did.
+    bool UpdateLayout();
+    void MarkLayoutDirty() { forceLayout_ = true; }
+    // How many layouts ran (diagnostics and tests).
+    int64_t layoutCount() const { return layoutCount_; }
+
+    // Every active object of the tree in draw order (parents before
+    // children). Nested canvases are skipped: they are canvases of their own.
+    void ForEachNode(const std::function<void(const UiNodeInfo&)>& fn) const;
+    // Appends this canvas's quads in draw order. Lays out first if needed.
+    void BuildDrawList(UiDrawList& out);
+    // The top-most raycast target under a screen point: enabled graphic with
+    // raycastTarget, under panel groups that block rays, inside every clip
+    // rectangle and inside its own (rotated, scaled) rectangle.
+    UiRaycastHit Raycast(glm::vec2 screenPixels) const;
+
+    UiSystem* system() const;
+    UiLayoutEnv layoutEnv() const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    uint64_t HashTree() const;
+    void LayoutNode(GameObject& object, const UiRectF& parentRect, const UiLayoutEnv& env);
+
+    glm::vec2 reference_{kDefaultReference};
+    float match_ = 0.0f;
+    int sortingOrder_ = 0;
+    glm::vec2 screen_{kHeadlessScreen};
+    uint64_t layoutHash_ = 0;
+    bool forceLayout_ = true;
+    int64_t layoutCount_ = 0;
+};
+
+}  // namespace tb
