@@ -165,7 +165,7 @@ json Automation::Screenshot(const json& cmd) {
     if (!platform_ || !platform_->window || !game_->view())
         throw BadCommand("there is no picture in headless mode: run with --offscreen or a window");
     // Draw the current state afresh into the back buffer and read it back.
-    game_->view()->SetViewport(platform_->window->DrawableWidth(), platform_->window->DrawableHeight());
+    game_->SetScreenSize(platform_->window->DrawableWidth(), platform_->window->DrawableHeight());
     game_->view()->Draw();
     std::string error;
     if (!platform_->window->SaveScreenshot(path, error)) throw BadCommand(error);

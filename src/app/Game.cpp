@@ -8,7 +8,12 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/TextSystem.h"
 #include "platform/tween/TweenManager.h"
+#include "platform/ui/UiBatchAdapter.h"
+#include "platform/ui/UiDrawList.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/view/SceneView.h"
 
 Game::Game(const GameOptions& options) : platform_(options.platform) {
@@ -16,6 +21,12 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
     tweens_ = std::make_unique<tb::TweenManager>(*engine_);
     physics_ = std::make_unique<tb::PhysicsSystem>(*engine_);
     navigation_ = std::make_unique<tb::NavigationSystem>(*engine_);
+    ui_ = std::make_unique<tb::UiSystem>(*engine_, platform_ ? platform_->input : nullptr);
+    uiDrawList_ = std::make_unique<tb::UiDrawList>();
+    if (platform_) {
+        ui_->SetTextEngine(platform_->uiText);
+        ui_->SetSprites(platform_->sprites);
+    }
     tb::AudioDevice* audio = platform_ ? platform_->audio : nullptr;
     if (!audio) {
         ownAudio_ = std::make_unique<tb::AudioDevice>(tb::AudioDeviceOptions{.headless = true});
@@ -27,6 +38,14 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
         view_->environment() = FarmEnvironment();
+        if (platform_->uiAdapter && platform_->text) {
+            // The interface is drawn over the world, every frame.
+            view_->AddPass([this](tb::Renderer& renderer) {
+                ui_->BuildDrawList(*uiDrawList_);
+                platform_->uiAdapter->SyncGlyphAtlas(platform_->text->Atlas());
+                platform_->uiAdapter->Submit(*uiDrawList_, renderer.Ui());
+            });
+        }
     }
     RegisterGameScenes(*engine_, *options.catalogue);
     engine_->scenes().LoadScene(kStartScene);
@@ -36,6 +55,7 @@ Game::~Game() {
     // Scenes go first (their objects may use the services), then the services.
     engine_->scenes().UnloadAll();
     view_.reset();
+    ui_.reset();
     navigation_.reset();
     physics_.reset();
     tweens_.reset();
@@ -53,6 +73,11 @@ tb::Environment FarmEnvironment() {
     env.fog.start = 22.0f;
     env.fog.end = 70.0f;
     return env;
+}
+
+void Game::SetScreenSize(int width, int height) {
+    if (view_) view_->SetViewport(width, height);
+    ui_->SetScreenSize(glm::vec2(float(width), float(height)));
 }
 
 void Game::Frames(int n) {

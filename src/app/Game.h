@@ -21,6 +21,8 @@ class NavigationSystem;
 class PhysicsSystem;
 class SceneView;
 class TweenManager;
+class UiSystem;
+struct UiDrawList;
 }
 
 struct GameOptions {
@@ -49,6 +51,9 @@ public:
     tb::Engine& engine() { return *engine_; }
     Platform* platform() { return platform_; }
     tb::SceneView* view() { return view_.get(); }
+    tb::UiSystem& ui() { return *ui_; }
+    // The picture's size in pixels (the window's drawable size).
+    void SetScreenSize(int width, int height);
     void Frames(int n);
     // Steps whole frames until at least `seconds` of game time have passed.
     void Seconds(double seconds);
@@ -65,5 +70,7 @@ private:
     std::unique_ptr<tb::TweenManager> tweens_;
     std::unique_ptr<tb::PhysicsSystem> physics_;
     std::unique_ptr<tb::NavigationSystem> navigation_;
+    std::unique_ptr<tb::UiSystem> ui_;
+    std::unique_ptr<tb::UiDrawList> uiDrawList_;
     std::unique_ptr<tb::Engine> engine_;
 };

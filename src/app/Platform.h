@@ -9,6 +9,9 @@ class AudioDevice;
 class Input;
 class Renderer;
 class TextSystem;
+class UiBatchAdapter;
+class UiSpriteLookup;
+class UiTextEngine;
 class Window;
 }  // namespace tb
 
@@ -18,6 +21,9 @@ struct Platform {
     tb::Input* input = nullptr;
     tb::AudioDevice* audio = nullptr;
     tb::TextSystem* text = nullptr;
+    tb::UiTextEngine* uiText = nullptr;      // the text layer as the interface measures it
+    const tb::UiSpriteLookup* sprites = nullptr;  // icons by name
+    tb::UiBatchAdapter* uiAdapter = nullptr;  // draws the interface (null when headless)
 
     bool HasPicture() const { return window != nullptr; }
 };

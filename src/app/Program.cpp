@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/Automation.h"
+#include "app/Icons.h"
 #include "app/Options.h"
 #include "app/Platform.h"
 #include "core/data/CatalogueLoader.h"
@@ -21,6 +22,8 @@
 #include "platform/store/SavePaths.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/text/TextSystem.h"
+#include "platform/ui/UiBatchAdapter.h"
+#include "platform/ui/UiServices.h"
 #include "platform/view/SceneView.h"
 #include "platform/window/Window.h"
 
@@ -87,7 +90,7 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
         } else {
             dt = std::clamp(dt, 0.0, 0.1);
         }
-        if (tb::SceneView* view = game.view()) view->SetViewport(window.DrawableWidth(), window.DrawableHeight());
+        game.SetScreenSize(window.DrawableWidth(), window.DrawableHeight());
         engine.Step(dt);
         ++frame;
         if (options.frames && frame >= *options.frames) {
@@ -146,6 +149,12 @@ int RunProgram(int argc, char** argv) {
     if (!modelErrors.empty()) return Fail("a model file is broken: " + modelErrors.front());
     tb::TextSystem text;
     if (!text.AddStandardFonts(error)) return Fail(error);
+    tb::TextSystemUiText uiText(text);
+    Icons icons;
+    if (!icons.Load(renderer, tb::Paths::AssetDir() / "models" / "icons" / "icons.json", error))
+        return Fail("the icon table is broken: " + error);
+    std::unique_ptr<tb::UiBatchAdapter> uiAdapter;
+    if (window) uiAdapter = std::make_unique<tb::UiBatchAdapter>(renderer);
     tb::Input input;
     if (window) {
         input.SetScreenSize({float(window->Width()), float(window->Height())},
@@ -153,7 +162,7 @@ int RunProgram(int argc, char** argv) {
         window->SetEventSink([&input](const void* e) { input.FeedSdlEvent(e); });
     }
     tb::AudioDevice audio(tb::AudioDeviceOptions{.headless = options.headless});
-    Platform platform{window.get(), &renderer, &input, &audio, &text};
+    Platform platform{window.get(), &renderer, &input, &audio, &text, &uiText, &icons.sprites(), uiAdapter.get()};
 
     const std::filesystem::path savePath =
         options.savePath.empty() ? tb::DefaultSavePath() : std::filesystem::path(options.savePath);
