@@ -5,7 +5,9 @@
 #include "app/Platform.h"
 #include "app/Scenes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/anim/AnimationLibrary.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/base/Paths.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Renderer.h"
@@ -33,6 +35,15 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
         audio = ownAudio_.get();
     }
     engine_->SetService<tb::AudioDevice>(audio);
+    const tb::AnimationLibrary* animations = platform_ ? platform_->animations : nullptr;
+    if (!animations) {
+        ownAnimations_ = std::make_unique<tb::AnimationLibrary>();
+        std::vector<std::string> errors;
+        ownAnimations_->LoadFolder(tb::Paths::AssetDir() / "anim", errors);
+        if (!errors.empty()) engine_->Fail("an animation file is broken: " + errors.front());
+        animations = ownAnimations_.get();
+    }
+    engine_->SetService<tb::AnimationLibrary>(const_cast<tb::AnimationLibrary*>(animations));
     // The silent device keeps time with the game; a real one ignores this.
     engine_->AddHook(tb::FramePhase::EndOfFrame, [this, audio] { audio->Update(engine_->time().deltaTime()); });
     if (platform_ && platform_->renderer) {
@@ -61,6 +72,7 @@ Game::~Game() {
     tweens_.reset();
     engine_.reset();
     ownAudio_.reset();
+    ownAnimations_.reset();
 }
 
 tb::Environment FarmEnvironment() {

@@ -16,6 +16,7 @@ class KeyValueStore;
 
 struct Platform;
 namespace tb {
+class AnimationLibrary;
 class AudioDevice;
 class NavigationSystem;
 class PhysicsSystem;
@@ -66,6 +67,7 @@ private:
     // Declared before the engine so that they outlive it: scene objects may
     // still reach them while the engine tears the scenes down.
     std::unique_ptr<tb::AudioDevice> ownAudio_;  // silent, when the platform brings none
+    std::unique_ptr<tb::AnimationLibrary> ownAnimations_;  // when the platform brings none
     std::unique_ptr<tb::SceneView> view_;
     std::unique_ptr<tb::TweenManager> tweens_;
     std::unique_ptr<tb::PhysicsSystem> physics_;

@@ -5,6 +5,7 @@
 #pragma once
 
 namespace tb {
+class AnimationLibrary;
 class AudioDevice;
 class Input;
 class Renderer;
@@ -24,6 +25,7 @@ struct Platform {
     tb::UiTextEngine* uiText = nullptr;      // the text layer as the interface measures it
     const tb::UiSpriteLookup* sprites = nullptr;  // icons by name
     tb::UiBatchAdapter* uiAdapter = nullptr;  // draws the interface (null when headless)
+    const tb::AnimationLibrary* animations = nullptr;  // the animation controllers of assets/anim
 
     bool HasPicture() const { return window != nullptr; }
 };

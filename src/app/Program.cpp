@@ -13,6 +13,7 @@
 #include "app/Options.h"
 #include "app/Platform.h"
 #include "core/data/CatalogueLoader.h"
+#include "platform/anim/AnimationLibrary.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
@@ -147,6 +148,10 @@ int RunProgram(int argc, char** argv) {
     std::vector<std::string> modelErrors;
     renderer.LoadModels(tb::Paths::AssetDir() / "models", modelErrors);
     if (!modelErrors.empty()) return Fail("a model file is broken: " + modelErrors.front());
+    tb::AnimationLibrary animations;
+    std::vector<std::string> animationErrors;
+    animations.LoadFolder(tb::Paths::AssetDir() / "anim", animationErrors);
+    if (!animationErrors.empty()) return Fail("an animation file is broken: " + animationErrors.front());
     tb::TextSystem text;
     if (!text.AddStandardFonts(error)) return Fail(error);
     tb::TextSystemUiText uiText(text);
@@ -162,7 +167,8 @@ int RunProgram(int argc, char** argv) {
         window->SetEventSink([&input](const void* e) { input.FeedSdlEvent(e); });
     }
     tb::AudioDevice audio(tb::AudioDeviceOptions{.headless = options.headless});
-    Platform platform{window.get(), &renderer, &input, &audio, &text, &uiText, &icons.sprites(), uiAdapter.get()};
+    Platform platform{window.get(), &renderer, &input, &audio, &text, &uiText, &icons.sprites(), uiAdapter.get(),
+                      &animations};
 
     const std::filesystem::path savePath =
         options.savePath.empty() ? tb::DefaultSavePath() : std::filesystem::path(options.savePath);
