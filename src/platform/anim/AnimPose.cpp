@@ -61,7 +61,7 @@ PartPose Compose(const PartPose& base, const PartPose& add) {
     return {base.move + add.move, glm::normalize(base.turn * add.turn)};
 }
 
-void Pose::Reset(size_t count) {
+void ModelPose::Reset(size_t count) {
     parts.assign(count, PartPose{});
     driven.assign(count, 0);
 }
@@ -71,7 +71,7 @@ float ClipTime(const AnimClip& clip, float time) {
     return std::clamp(time, 0.0f, clip.length);
 }
 
-void EvaluateClip(const AnimClip& clip, const std::vector<int>& channelParts, float time, Pose& out) {
+void EvaluateClip(const AnimClip& clip, const std::vector<int>& channelParts, float time, ModelPose& out) {
     const float t = ClipTime(clip, time);
     for (size_t i = 0; i < clip.channels.size() && i < channelParts.size(); ++i) {
         const int part = channelParts[i];

@@ -23,7 +23,7 @@ PartPose Mix(const PartPose& a, const PartPose& b, float t);
 // `add` applied on top of `base` (moves add, turns compose).
 PartPose Compose(const PartPose& base, const PartPose& add);
 
-struct Pose {
+struct ModelPose {
     std::vector<PartPose> parts;
     std::vector<uint8_t> driven;  // 1 where something set the part
 
@@ -33,7 +33,7 @@ struct Pose {
 // Poses `out` (already Reset) with `clip` at `time` seconds; `channelParts`
 // maps each channel of the clip to a part index (-1: the model has no such
 // part). Looping clips wrap; others hold their last frame.
-void EvaluateClip(const AnimClip& clip, const std::vector<int>& channelParts, float time, Pose& out);
+void EvaluateClip(const AnimClip& clip, const std::vector<int>& channelParts, float time, ModelPose& out);
 
 // The clip-local time of a state `time` seconds in (wrapped or held).
 float ClipTime(const AnimClip& clip, float time);

@@ -418,7 +418,7 @@ int Animator::PartIndex(std::string_view part) {
     return m->FindPart(part);
 }
 
-void Animator::EvaluateState(const AnimState& state, float time, Pose& out) {
+void Animator::EvaluateState(const AnimState& state, float time, ModelPose& out) {
     out.Reset(modelData_->parts.size());
     if (state.clip >= 0) {
         EvaluateClip(data_->clips[state.clip], channelParts_[state.clip], time, out);
@@ -459,11 +459,11 @@ void Animator::ComposePose() {
         LayerRun& run = layers_[li];
         const bool additive = layer.blending == LayerBlending::Additive;
         EvaluateState(layer.states[run.state], run.time, stateA_);
-        Pose& result = run.last;
+        ModelPose& result = run.last;
         if (!run.fading) {
             result = stateA_;
         } else {
-            const Pose* from = &run.snapshot;
+            const ModelPose* from = &run.snapshot;
             if (!run.fromSnapshot) {
                 EvaluateState(layer.states[run.from], run.fromTime, stateB_);
                 from = &stateB_;

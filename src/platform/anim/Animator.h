@@ -136,8 +136,8 @@ private:
         float fade = 0.0f;
         float fadeLength = 0.0f;
         float weight = 1.0f;
-        Pose snapshot;
-        Pose last;  // the layer's result in the last step (before its weight)
+        ModelPose snapshot;
+        ModelPose last;  // the layer's result in the last step (before its weight)
     };
 
     bool EnsureController();
@@ -148,7 +148,7 @@ private:
     void StartTransition(LayerRun& run, int to, float duration);
     int DominantClip(const AnimState& state) const;
     float StateNormalizedTime(const AnimLayer& layer, int state, float time) const;
-    void EvaluateState(const AnimState& state, float time, Pose& out);
+    void EvaluateState(const AnimState& state, float time, ModelPose& out);
     void FireEvents(const AnimState& state, float from, float to);
     void ComposePose();
     MeshRenderer* TargetRenderer();
@@ -165,7 +165,7 @@ private:
     const ModelData* modelData_ = nullptr;
     std::vector<std::vector<int>> channelParts_;
 
-    Pose pose_, stateA_, stateB_, blendTmp_;
+    ModelPose pose_, stateA_, stateB_, blendTmp_;
     std::vector<glm::mat4> partWorld_;
 
     struct Listener {
