@@ -1,9 +1,11 @@
 #include "app/Automation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
+#include "core/layout/PrefabInstance.h"
 #include "platform/view/SceneView.h"
 #include "platform/window/Window.h"
 #include "core/GameStateManager.h"
@@ -11,6 +13,12 @@
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/clock/Clock.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/ui/UiAutomation.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Button.h"
+#include "player/AvatarSteering.h"
+#include "player/PlayerController.h"
+#include "player/UIAction.h"
 
 using json = nlohmann::ordered_json;
 
@@ -40,6 +48,22 @@ std::string TextArg(const json& cmd, const char* name) {
 
 json Ok() { return json{{"ok", true}}; }
 
+// The interface elements drawn now, as a player would see them.
+json UiElements(tb::UiSystem& ui) {
+    json list = json::array();
+    for (const tb::UiElementInfo& e : tb::ListVisibleElements(ui)) {
+        const tb::UiRectF& r = e.screenRect;
+        list.push_back(json{{"path", e.path},
+                            {"type", e.type},
+                            {"text", e.text},
+                            {"interactable", e.interactable},
+                            {"rect", json::array({std::lround(r.x), std::lround(r.y), std::lround(r.w), std::lround(r.h)})}});
+    }
+    json reply = Ok();
+    reply["elements"] = std::move(list);
+    return reply;
+}
+
 }  // namespace
 
 Automation::Automation(tb::KeyValueStore& store, tb::Clock& clock, const Catalogue& catalogue, uint64_t seed,
@@ -51,7 +75,11 @@ Automation::Automation(tb::KeyValueStore& store, tb::Clock& clock, const Catalog
 Automation::~Automation() { Shutdown(); }
 
 void Automation::StartGame() {
+    keysDown_.clear();
+    keysUp_.clear();
+    tap_.reset();
     game_ = std::make_unique<Game>(GameOptions{&store_, &clock_, seed_, &catalogue_, platform_});
+    game_->SetFrameFeeder([this] { FeedFrame(); });
 }
 
 void Automation::Shutdown() {
@@ -146,6 +174,19 @@ nlohmann::ordered_json Automation::Run(const nlohmann::ordered_json& cmd) {
             return Ok();
         }
         if (name == "state") return State();
+        if (name == "ui") return UiElements(game_->ui());
+        if (name == "click") {
+            // The same routing as a finger: down, up and click on whatever is on top there.
+            const tb::UiClickResult click = tb::ClickElement(game_->ui(), TextArg(cmd, "path"));
+            if (!click.ok) throw BadCommand(click.error);
+            return Ok();
+        }
+        if (name == "objects") return Objects(cmd);
+        if (name == "walk_to") return WalkTo(cmd);
+        if (name == "hold") return Hold(cmd);
+        if (name == "key") return Key(cmd);
+        if (name == "tap") return Tap(cmd);
+        if (name == "press") return Press(cmd);
         if (name == "screenshot") return Screenshot(cmd);
         if (name == "quit") {
             quit_ = true;
@@ -176,6 +217,35 @@ json Automation::Screenshot(const json& cmd) {
     return r;
 }
 
+json Automation::Objects(const json& cmd) {
+    constexpr size_t kMaxObjects = 200;
+    std::string part;
+    if (cmd.contains("name")) part = TextArg(cmd, "name");
+    json list = json::array();
+    size_t total = 0;
+    game_->engine().scenes().ForEachObject([&](tb::GameObject& g) {
+        if (!part.empty() && g.name().find(part) == std::string::npos) return;
+        ++total;
+        if (list.size() >= kMaxObjects) return;
+        const glm::vec3 p = g.transform().position();
+        auto round = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
+        json o{{"path", g.Path()},
+               {"name", g.name()},
+               {"tag", g.tag()},
+               {"active", g.activeInHierarchy()},
+               {"position", json::array({round(p.x), round(p.y), round(p.z)})}};
+        if (const auto* prefab = g.GetComponent<PrefabInstance>()) o["prefab"] = prefab->type;
+        list.push_back(std::move(o));
+    });
+    json r = Ok();
+    r["objects"] = std::move(list);
+    if (total > kMaxObjects) {
+        r["capped"] = true;
+        r["total"] = total;
+    }
+    return r;
+}
+
 // Whole amounts print as integers ("gold":400), others as reals.
 static json Number(double v) {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15) return json(int64_t(v));
@@ -203,6 +273,148 @@ nlohmann::ordered_json Automation::State() {
     const auto* ads = engine.GetService<tb::SimulatedAdNetwork>();
     const bool adShowing = ads && ads->Overlay().showing;
     r["ad"] = json{{"showing", adShowing}, {"kind", adShowing ? tb::AdKindName(ads->Overlay().kind) : "none"}};
+    if (const PlayerController* player = FindAvatar(engine)) {
+        const glm::vec3 p = player->transform().position();
+        auto round = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
+        r["player"] = json{{"position", json::array({round(p.x), round(p.y), round(p.z)})},
+                           {"posture", std::string(EnumName(player->currentStatusPlayer, kStatusPlayerNames))}};
+    }
+    json actions = json::array();
+    if (const UIAction* panel = engine.scenes().FindObjectOfType<UIAction>())
+        for (AllActionPlayer a : panel->VisibleActions()) actions.push_back(std::string(EnumName(a, kAllActionPlayerNames)));
+    r["actions"] = std::move(actions);
     if (!engine.failure().empty()) r["failure"] = engine.failure();
     return r;
+}
+
+tb::Input& Automation::InputLayer() {
+    if (!platform_ || !platform_->input) throw BadCommand("this game has no input layer to drive");
+    return *platform_->input;
+}
+
+void Automation::FeedFrame() {
+    if (!platform_ || !platform_->input) return;
+    tb::Input& input = *platform_->input;
+    for (tb::Key k : keysUp_) input.InjectKeyUp(k);
+    keysUp_.clear();
+    for (tb::Key k : keysDown_) {
+        input.InjectKeyDown(k);
+        keysUp_.push_back(k);  // held for this one frame
+    }
+    keysDown_.clear();
+    if (tap_) input.InjectTap(*tap_);
+    tap_.reset();
+}
+
+namespace {
+
+json PositionJson(const glm::vec3& p) {
+    auto round = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
+    return json::array({round(p.x), round(p.y), round(p.z)});
+}
+
+// The injected joystick is let go whatever happens to the command.
+struct AxesRelease {
+    tb::Input& input;
+    ~AxesRelease() {
+        input.ClearInjectedAxis(tb::Axis::Horizontal);
+        input.ClearInjectedAxis(tb::Axis::Vertical);
+    }
+};
+
+}  // namespace
+
+json Automation::WalkTo(const json& cmd) {
+    const double x = NumberArg(cmd, "x", -1e4, 1e4);
+    const double z = NumberArg(cmd, "z", -1e4, 1e4);
+    const double timeout = cmd.contains("timeout") ? NumberArg(cmd, "timeout", 0, 3600) : 30.0;
+    tb::Input& input = InputLayer();
+    tb::Engine& engine = game_->engine();
+    PlayerController* player = FindAvatar(engine);
+    if (!player) throw BadCommand("there is no avatar: the farm is not loaded");
+    tb::Handle<PlayerController> avatar(player);
+    const glm::vec3 start = player->transform().position();
+    AvatarSteering steering(engine, glm::vec3(float(x), start.y, float(z)));
+    AxesRelease release{input};
+    const double until = engine.time().time() + timeout;
+    while (avatar && !steering.Arrived(avatar->transform().position()) && engine.time().time() < until &&
+           !game_->failed()) {
+        const glm::vec2 d = steering.Direction(avatar->transform().position());
+        input.InjectAxis(tb::Axis::Horizontal, d.x);
+        input.InjectAxis(tb::Axis::Vertical, d.y);
+        game_->Frames(1);
+    }
+    if (!avatar) throw BadCommand("the avatar went away while walking");
+    const glm::vec3 end = avatar->transform().position();
+    if (!steering.Arrived(end))
+        return json{{"ok", false},
+                    {"error", "the avatar did not reach (" + std::to_string(x) + ", " + std::to_string(z) + ") within " +
+                                  std::to_string(int(timeout)) + " s"},
+                    {"position", PositionJson(end)}};
+    json r = Ok();
+    r["position"] = PositionJson(end);
+    return r;
+}
+
+json Automation::Hold(const json& cmd) {
+    const double x = NumberArg(cmd, "x", -1, 1);
+    const double y = NumberArg(cmd, "y", -1, 1);
+    const double seconds = NumberArg(cmd, "seconds", 0, 3600);
+    tb::Input& input = InputLayer();
+    {
+        AxesRelease release{input};
+        input.InjectAxis(tb::Axis::Horizontal, float(x));
+        input.InjectAxis(tb::Axis::Vertical, float(y));
+        game_->Seconds(seconds);
+    }
+    json r = Ok();
+    r["time"] = game_->engine().time().time();
+    if (const PlayerController* player = FindAvatar(game_->engine()))
+        r["position"] = PositionJson(player->transform().position());
+    return r;
+}
+
+json Automation::Key(const json& cmd) {
+    const std::string name = TextArg(cmd, "key");
+    const tb::Key key = tb::KeyFromName(name);
+    if (key == tb::Key::Unknown) throw BadCommand("unknown key \"" + name + "\"");
+    InputLayer();
+    keysDown_.push_back(key);
+    game_->Frames(1);  // down in this frame; it goes up at the start of the next
+    json r = Ok();
+    r["time"] = game_->engine().time().time();
+    return r;
+}
+
+json Automation::Tap(const json& cmd) {
+    tb::Input& input = InputLayer();
+    const glm::vec2 screen = game_->ui().screenSize();
+    glm::vec2 pixels = screen * 0.5f;
+    if (cmd.contains("x") || cmd.contains("y")) {
+        pixels.x = float(NumberArg(cmd, "x", 0, screen.x));
+        pixels.y = float(NumberArg(cmd, "y", 0, screen.y));
+    }
+    // Screen pixels (as `ui` reports rectangles) to the input layer's window units.
+    const glm::vec2 window = input.WindowSize();
+    tap_ = (window.x > 0 && window.y > 0 && screen.x > 0 && screen.y > 0) ? pixels * (window / screen) : pixels;
+    game_->Frames(1);
+    json r = Ok();
+    r["time"] = game_->engine().time().time();
+    return r;
+}
+
+json Automation::Press(const json& cmd) {
+    const std::string name = TextArg(cmd, "action");
+    AllActionPlayer action = AllActionPlayer::None;
+    if (!EnumFromName(name, kAllActionPlayerNames, action) || action == AllActionPlayer::None)
+        throw BadCommand("unknown action \"" + name + "\"");
+    UIAction* panel = game_->engine().scenes().FindObjectOfType<UIAction>();
+    if (!panel) throw BadCommand("there is no action panel: the farm is not loaded");
+    tb::Button* button = panel->ButtonOf(action);
+    const auto shown = panel->VisibleActions();
+    if (!button || std::find(shown.begin(), shown.end(), action) == shown.end())
+        throw BadCommand("the " + name + " button is not shown");
+    const tb::UiClickResult click = tb::ClickElement(game_->ui(), tb::UiPath(button->gameObject()));
+    if (!click.ok) throw BadCommand(click.error);
+    return Ok();
 }

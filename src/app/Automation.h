@@ -4,13 +4,18 @@
 // snapshot of the game's state. Protocol: docs/automation.md.
 #pragma once
 #include <functional>
+#include <glm/vec2.hpp>
+
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/Game.h"
 #include "app/Platform.h"
+#include "platform/input/Input.h"
 
 namespace tb {
 class Clock;
@@ -19,7 +24,7 @@ class KeyValueStore;
 
 class Automation {
 public:
-    static constexpr int kProtocolVersion = 1;
+    static constexpr int kProtocolVersion = 2;
 
     Automation(tb::KeyValueStore& store, tb::Clock& clock, const Catalogue& catalogue, uint64_t seed,
                Platform* platform = nullptr);
@@ -36,7 +41,19 @@ public:
 
 private:
     nlohmann::ordered_json State();
+    nlohmann::ordered_json Objects(const nlohmann::ordered_json& command);
     nlohmann::ordered_json Screenshot(const nlohmann::ordered_json& command);
+    // The player's hands: the avatar walked or held on the joystick, keys,
+    // taps and action-panel presses (docs/automation.md).
+    nlohmann::ordered_json WalkTo(const nlohmann::ordered_json& command);
+    nlohmann::ordered_json Hold(const nlohmann::ordered_json& command);
+    nlohmann::ordered_json Key(const nlohmann::ordered_json& command);
+    nlohmann::ordered_json Tap(const nlohmann::ordered_json& command);
+    nlohmann::ordered_json Press(const nlohmann::ordered_json& command);
+    tb::Input& InputLayer();
+    // Injects what is due in the frame about to run (after the input
+    // layer's BeginFrame): keys going up or down, a tap.
+    void FeedFrame();
     void StartGame();
 
     tb::KeyValueStore& store_;
@@ -46,4 +63,7 @@ private:
     Platform* platform_;
     std::unique_ptr<Game> game_;
     bool quit_ = false;
+    std::vector<tb::Key> keysDown_;  // go down in the next frame
+    std::vector<tb::Key> keysUp_;    // go up in the next frame
+    std::optional<glm::vec2> tap_;   // window units, in the next frame
 };

@@ -8,6 +8,7 @@
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Paths.h"
+#include "platform/input/Input.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Renderer.h"
@@ -93,7 +94,12 @@ void Game::SetScreenSize(int width, int height) {
 }
 
 void Game::Frames(int n) {
-    for (int i = 0; i < n && !failed(); ++i) engine_->Step(kFrame);
+    tb::Input* input = platform_ ? platform_->input : nullptr;
+    for (int i = 0; i < n && !failed(); ++i) {
+        if (input) input->BeginFrame();
+        if (frameFeeder_) frameFeeder_();
+        engine_->Step(kFrame);
+    }
 }
 
 void Game::Seconds(double seconds) { Frames(int(std::ceil(seconds * 60.0 - 1e-6))); }

@@ -4,6 +4,7 @@
 // one process (the automation's restart, tests).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/data/Catalogue.h"
@@ -55,7 +56,11 @@ public:
     tb::UiSystem& ui() { return *ui_; }
     // The picture's size in pixels (the window's drawable size).
     void SetScreenSize(int width, int height);
+    // Steps n frames. Each starts a frame of the platform's input layer
+    // (when there is one) and lets the frame feeder inject that frame's
+    // input (the automation's joystick, keys and taps) before the step.
     void Frames(int n);
+    void SetFrameFeeder(std::function<void()> feeder) { frameFeeder_ = std::move(feeder); }
     // Steps whole frames until at least `seconds` of game time have passed.
     void Seconds(double seconds);
     // Leaves as the game does on quit: every component hears it, the store is flushed.
@@ -75,4 +80,5 @@ private:
     std::unique_ptr<tb::UiSystem> ui_;
     std::unique_ptr<tb::UiDrawList> uiDrawList_;
     std::unique_ptr<tb::Engine> engine_;
+    std::function<void()> frameFeeder_;
 };

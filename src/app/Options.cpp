@@ -26,6 +26,7 @@ const char* UsageText() {
            "  --control           read automation commands (JSON lines) on stdin\n"
            "  --script FILE       run the automation commands in FILE\n"
            "  --screenshot PATH   save a PNG of the last frame (with --frames N)\n"
+           "  --gallery           show every model and icon, page by page (arrow keys turn)\n"
            "  --log-level LEVEL   debug, info, warn, error or off (default info)\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
@@ -47,6 +48,8 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             out.offscreen = true;
         } else if (arg == "--control") {
             out.control = true;
+        } else if (arg == "--gallery") {
+            out.gallery = true;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else if (arg == "--version") {
@@ -104,6 +107,10 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     }
     if (!out.screenshotPath.empty() && (out.headless || !out.frames)) {
         error = "--screenshot needs --frames N and a picture (a window or --offscreen)";
+        return false;
+    }
+    if (out.gallery && (out.headless || out.control || !out.scriptPath.empty())) {
+        error = "--gallery needs a picture and cannot be automated";
         return false;
     }
     // Automation runs without a window unless a picture was asked for.

@@ -10,6 +10,7 @@ struct Options {
     bool control = false;
     bool help = false;
     bool version = false;
+    bool gallery = false;  // every model and icon instead of the game
     std::string savePath;    // empty: the default save file
     std::string scriptPath;  // --script FILE
     std::string screenshotPath;  // --screenshot PATH (after --frames N)

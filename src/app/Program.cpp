@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/Automation.h"
+#include "app/Gallery.h"
 #include "app/Icons.h"
 #include "app/Options.h"
 #include "app/Platform.h"
@@ -52,7 +53,8 @@ int RunAutomation(Automation& automation, std::istream& in, bool stopOnError) {
             ++failures;
             if (stopOnError) break;
         }
-        if (automation.game().failed()) break;
+        // The game asked to end (the settings' quit button): leave as on quit.
+        if (automation.game().failed() || automation.game().engine().quitRequested()) break;
     }
     return failures;
 }
@@ -169,6 +171,9 @@ int RunProgram(int argc, char** argv) {
     tb::AudioDevice audio(tb::AudioDeviceOptions{.headless = options.headless});
     Platform platform{window.get(), &renderer, &input, &audio, &text, &uiText, &icons.sprites(), uiAdapter.get(),
                       &animations};
+
+    // The gallery needs no save: it shows the art and nothing of the game.
+    if (options.gallery) return RunGallery(platform, options);
 
     const std::filesystem::path savePath =
         options.savePath.empty() ? tb::DefaultSavePath() : std::filesystem::path(options.savePath);

@@ -1,5 +1,20 @@
 #include "app/Scenes.h"
 
+#include <stdexcept>
+
+#include "commerce/CommercePrefabs.h"
+#include "core/layout/LayoutContext.h"
+#include "core/layout/LayoutLoader.h"
+#include "core/layout/PrefabRegistry.h"
+#include "core/layout/PrefabValues.h"
+#include "decoration/DecorationPrefabs.h"
+#include "farm/FarmPrefabs.h"
+#include "platform/base/Paths.h"
+#include "player/AvatarPrefabs.h"
+#include "player/PlayerController.h"
+#include "player/PlayerPrefabs.h"
+#include "rewards/RewardPrefabs.h"
+
 #include "core/DataManager.h"
 #include "core/EventDispatcher.h"
 #include "core/GameManager.h"
@@ -11,7 +26,7 @@
 #include "rewards/AdController.h"
 #include "rewards/AnalyticManager.h"
 #include "ui/AudioManager.h"
-#include "ui/UILoading.h"
+#include "ui/StartCanvas.h"
 
 void RegisterGameScenes(tb::Engine& engine, const Catalogue& catalogue) {
     auto& scenes = engine.scenes();
@@ -39,20 +54,75 @@ void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue) {
 
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
-    auto& canvas = scene.CreateObject("Canvas");
-    auto& loading = canvas.CreateChild("UILoading");
-    auto& logo = loading.CreateChild("Logo");
-    loading.AddComponent<UILoading>().logo = &logo;
+    BuildStartCanvas(scene, catalogue);
 }
 
+namespace {
+
+// The farm's anchor, wired from the layout: the avatar, the guidance arrow,
+// the level-4 lock and, per mission, what the camera and the arrow look at.
+void BuildGameManagerPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {
+    auto& manager = at.AddComponent<GameManager>();
+    struct Ref {
+        tb::Handle<tb::GameObject>* handle;
+        std::string path, where;
+    };
+    std::vector<Ref> refs;
+    auto ref = [&](tb::Handle<tb::GameObject>& handle, PrefabValues& v, const char* key, bool required) {
+        const std::string path = required ? v.Text(key) : v.Text(key, "");
+        if (!path.empty()) refs.push_back({&handle, path, v.Where(key)});
+    };
+    ref(manager.player, values, "player", true);
+    ref(manager.objArrow, values, "arrow", true);
+    ref(manager.objUnlockLevel4, values, "unlockLevel4", true);
+    std::vector<PrefabValues> missions = values.Objects("missions", 1);
+    manager.targetMissionLookat.resize(missions.size());
+    manager.targetArrowLookat.resize(missions.size());
+    for (size_t i = 0; i < missions.size(); ++i) {
+        ref(manager.targetMissionLookat[i], missions[i], "camera", true);
+        ref(manager.targetArrowLookat[i], missions[i], "arrow", false);  // absent: no world arrow
+        missions[i].ReportUnknown();
+    }
+    context.AfterBuild([&context, refs] {
+        for (const Ref& r : refs) {
+            tb::GameObject* target = context.FindObject(r.path);
+            if (!target) context.Error(r.where, "no object at \"" + r.path + "\"");
+            *r.handle = target;
+        }
+    });
+}
+
+void LoadSceneLayout(tb::Scene& scene, const char* file) {
+    std::vector<std::string> errors;
+    if (!LoadLayout(scene, tb::Paths::AssetDir() / "scenes" / file, GamePrefabs(), errors))
+        throw std::runtime_error(LayoutErrorText(errors));
+}
+
+}  // namespace
+
+PrefabRegistry GamePrefabs() {
+    PrefabRegistry registry;
+    RegisterFarmPrefabs(registry);
+    RegisterPlayerPrefabs(registry);
+    RegisterCommercePrefabs(registry);
+    RegisterRewardPrefabs(registry);
+    RegisterDecorationPrefabs(registry);
+    registry.Add("game_manager", BuildGameManagerPrefab);
+    return registry;
+}
+
+// The farm's objects and facilities come from its layout file; the avatar,
+// its camera rig, the farm's canvas (joystick, action panel) and the zone
+// markers are added on top.
 void BuildFarmScene(tb::Scene& scene) {
-    auto& farm = scene.CreateObject("Farm");
-    auto& player = farm.CreateChild("Player");
-    player.SetTag("MainPlayer");
-    auto& lock = farm.CreateChild("UnlockLevel4");
-    auto& manager = scene.CreateObject("GameManager").AddComponent<GameManager>();
-    manager.player = &player;
-    manager.objUnlockLevel4 = &lock;
+    LoadSceneLayout(scene, "farm.json");
+    tb::GameObject* farm = scene.FindRoot("Farm");
+    tb::GameObject* avatar = farm ? farm->Find("Player") : nullptr;
+    if (!avatar) throw std::runtime_error("farm.json: the farm has no Farm/Player object for the avatar");
+    PlayerController& player = BuildPlayer(*avatar);
+    BuildCameraRig(scene, *avatar);
+    BuildFarmCanvas(scene, &player);
+    AddZoneMarkers(scene);
 }
 
-void BuildDecorRoomScene(tb::Scene& scene) { scene.CreateObject("DecorRoom"); }
+void BuildDecorRoomScene(tb::Scene& scene) { LoadSceneLayout(scene, "decor_room.json"); }

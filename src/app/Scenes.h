@@ -2,6 +2,7 @@
 #pragma once
 
 struct Catalogue;
+class PrefabRegistry;
 namespace tb {
 class Engine;
 class Scene;
@@ -15,5 +16,9 @@ void RegisterGameScenes(tb::Engine& engine, const Catalogue& catalogue);
 
 // The start scene: the long-lived services, in the order they first run.
 void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue);
+// The play scenes, built from assets/scenes/farm.json and decor_room.json; a
+// bad layout fails the load with the file's problems.
 void BuildFarmScene(tb::Scene& scene);
 void BuildDecorRoomScene(tb::Scene& scene);
+// Every prefab type the layout files may use, from the game's subsystems.
+PrefabRegistry GamePrefabs();

@@ -7,6 +7,9 @@
 #include "platform/scene/Engine.h"
 #include "platform/time/Routine.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "ui/BaseUI.h"
 
 using Observer::EventDispatcher;
 using Observer::EventDispatcherExtension;
@@ -14,6 +17,8 @@ using Observer::EventID;
 
 void UILoading::Awake() {
     if (tb::GameObject* l = logo.Get()) originScaleLogo = l->transform().localScale();
+    popup = gameObject().GetComponent<BaseUI>();
+    if (BaseUI* p = popup.Get()) popupShown = p->isShow;
 }
 
 void UILoading::OnEnable() {
@@ -24,7 +29,11 @@ void UILoading::OnDisable() {
     EventDispatcherExtension::RemoveListener<EventID::OnShowLoading>(this, &UILoading::OnShowLoading);
 }
 
-void UILoading::OnCloned(const tb::CloneMap& map) { map.Remap(logo); }
+void UILoading::OnCloned(const tb::CloneMap& map) {
+    map.Remap(logo);
+    map.Remap(labelProgress);
+    map.Remap(barFill);
+}
 
 void UILoading::OnShowLoading(const MessageUILoading& message) {
     if (!message.isShow) {
@@ -41,11 +50,16 @@ void UILoading::OnShowLoading(const MessageUILoading& message) {
 tb::Routine UILoading::Progress() {
     loadComplete = false;
     valueLoad = 0.0f;
+    // A second load starts from an empty bar, not from the last one's 100%.
+    txtProgress = "0%";
+    imgFill = 0.0f;
+    ShowProgress();
     for (int step = 0; step < 100; ++step) {
         co_await tb::WaitSeconds(0.001);
         valueLoad += 1.0f;
         txtProgress = fmt::format("{}%", valueLoad);
         imgFill = valueLoad / 100.0f;
+        ShowProgress();
     }
     co_await tb::WaitUntil([this] { return loadComplete; });
     HidePopup();
@@ -53,8 +67,20 @@ tb::Routine UILoading::Progress() {
     disposable.Dispose();
 }
 
-void UILoading::ShowPopup() { popupShown = true; }
-void UILoading::HidePopup() { popupShown = false; }
+void UILoading::ShowPopup() {
+    popupShown = true;
+    if (BaseUI* p = popup.Get()) p->ShowPopup(false);
+}
+
+void UILoading::HidePopup() {
+    popupShown = false;
+    if (BaseUI* p = popup.Get()) p->HidePopup(false);
+}
+
+void UILoading::ShowProgress() {
+    if (tb::Text* label = labelProgress.Get()) label->text = txtProgress;
+    if (tb::Image* fill = barFill.Get()) fill->fillAmount = imgFill;
+}
 
 void UILoading::PulseLogo() {
     tb::GameObject* l = logo.Get();

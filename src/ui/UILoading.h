@@ -2,6 +2,8 @@
 // frames, not by the real load: it always counts 1% to 100% over 100 steps
 // of at least a frame each, then waits for the load to finish, then closes
 // and tells the game (OnAnimationEndLoading). The logo pulses meanwhile.
+// The state lives in plain fields (popupShown, txtProgress, imgFill) and is
+// pushed to the widgets bound below whenever it changes.
 #pragma once
 #include <string>
 
@@ -12,9 +14,12 @@
 #include "platform/scene/GameObject.h"
 #include "platform/time/Scheduler.h"
 
+class BaseUI;
 namespace tb {
+class Image;
 class Routine;
-}
+class Text;
+}  // namespace tb
 
 class UILoading : public tb::Component {
     TB_COMPONENT(UILoading)
@@ -24,6 +29,12 @@ public:
     tb::Handle<tb::GameObject> logo;
     std::string txtProgress;
     float imgFill = 0.0f;
+
+    // The widgets: the popup on the same object (found when it first runs,
+    // shown and hidden without a fade), the percentage label and the bar's fill.
+    tb::Handle<BaseUI> popup;
+    tb::Handle<tb::Text> labelProgress;
+    tb::Handle<tb::Image> barFill;
 
     bool loadComplete = true;
     float valueLoad = 0.0f;
@@ -42,4 +53,5 @@ private:
     void ShowPopup();
     void HidePopup();
     void PulseLogo();
+    void ShowProgress();
 };

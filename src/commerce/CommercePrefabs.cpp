@@ -1,0 +1,42 @@
+#include "commerce/CommercePrefabs.h"
+
+#include "core/layout/LayoutContext.h"
+#include "core/layout/LayoutParts.h"
+#include "core/layout/PrefabRegistry.h"
+#include "core/layout/PrefabValues.h"
+#include "platform/scene/GameObject.h"
+
+void RegisterCommercePrefabs(PrefabRegistry& registry) {
+    registry.Add("order_board", BuildOrderBoardPrefab);
+    registry.Add("customer_counter", BuildCustomerCounterPrefab);
+    registry.Add("customer_spawn", BuildCustomerSpawnPrefab);
+}
+
+void BuildOrderBoardPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {
+    tb::GameObject& body = at.CreateChild("Body");
+    context.AddModel(body, "order_board", values.Here());
+    layout::AddSolid(body, {0.0f, 1.0f, 0.0f}, {1.9f, 2.0f, 0.6f});
+    layout::AddZone(at, {0.0f, 1.0f, 1.4f}, {2.4f, 2.0f, 1.8f});
+}
+
+void BuildCustomerCounterPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {
+    // The design asks for at least five spots.
+    const int spots = values.Int("waitingSpots", 5, 5, 12);
+    const float spacing = values.Float("spacing", 1.2f, 0.6f, 4.0f);
+    const float distance = values.Float("distance", 2.2f, 1.0f, 8.0f);
+
+    tb::GameObject& body = at.CreateChild("Body");
+    context.AddModel(body, "customer_counter", values.Here());
+    layout::AddSolid(body, {0.0f, 1.0f, 0.0f}, {2.5f, 2.0f, 1.3f});
+
+    // The spots stand in a shallow arc before the stall, each turned to face it.
+    tb::GameObject& row = at.CreateChild("WaitingSpots");
+    for (int i = 0; i < spots; ++i) {
+        const float x = (float(i) - float(spots - 1) * 0.5f) * spacing;
+        const float z = distance + 0.08f * x * x;
+        tb::GameObject& spot = layout::AddAnchor(row, "PosWait_" + std::to_string(i), {x, 0.0f, z});
+        spot.transform().LookAt(at.transform().TransformPoint({0.0f, 0.0f, 0.0f}));
+    }
+}
+
+void BuildCustomerSpawnPrefab(tb::GameObject&, PrefabValues&, LayoutContext&) {}

@@ -1,0 +1,49 @@
+#include "core/layout/LayoutContext.h"
+#include "core/layout/LayoutParts.h"
+#include "core/layout/PrefabRegistry.h"
+#include "core/layout/PrefabValues.h"
+#include "platform/scene/GameObject.h"
+#include "player/PlayerPrefabs.h"
+
+void RegisterPlayerPrefabs(PrefabRegistry& registry) { registry.Add("lot", BuildLotPrefab); }
+
+void BuildLotPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {
+    // TypeUnlock order: Field, Factory, Animal, Tree.
+    values.Choice("type", {"Field", "Factory", "Animal", "Tree"});
+    values.Int("level", 1, 1000);
+    values.Float("price", 0.0f, 1e9f);
+    values.Bool("isTut", false);
+    const std::string brings = values.Text("brings");
+    const glm::vec2 size = values.Vec2("size", {4.0f, 4.0f});
+    if (size.x < 1.0f || size.y < 1.0f) values.Error("size", "a plot is at least 1 m each way");
+
+    layout::AddZone(at, {0.0f, 1.0f, 0.0f}, {size.x, 2.0f, size.y});
+
+    // The lock sign: child 0 the sign itself, child 1 the price label,
+    // child 2 the level label, both on the sign's board.
+    tb::GameObject& lock = layout::AddAnchor(at, "Lock", {size.x * 0.25f, 0.0f, size.y * 0.5f + 0.3f});
+    tb::GameObject& sign = lock.CreateChild("Sign");
+    context.AddModel(sign, "lot_sign", values.Here());
+    glm::vec3 board(0.0f, 1.1f, 0.04f);
+    context.PartPivot("lot_sign", "board", board);
+    const glm::vec3 face = board + glm::vec3(0.0f, 0.0f, 0.02f);
+    layout::AddAnchor(lock, "TxtPrice", face + glm::vec3(0.0f, 0.1f, 0.0f));
+    layout::AddAnchor(lock, "TxtLevel", face - glm::vec3(0.0f, 0.1f, 0.0f));
+
+    tb::GameObject& plot = at.CreateChild("Plot");
+    plot.transform().SetLocalScale({size.x / 3.9f, 1.0f, size.y / 3.9f});
+    context.AddModel(plot, "lot_ground", values.Here());
+
+    // The facility is one of the entry's own children, built after this.
+    const std::string where = values.Where("brings");
+    tb::GameObject* lot = &at;
+    context.AfterBuild([&context, lot, brings, where] {
+        if (brings.empty()) return;
+        for (const auto& child : lot->children())
+            if (child->name() == brings) {
+                child->SetActive(false);
+                return;
+            }
+        context.Error(where, "the lot has no child named \"" + brings + "\" to bring");
+    });
+}

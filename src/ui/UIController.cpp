@@ -1,0 +1,58 @@
+#include "ui/UIController.h"
+
+#include "core/EventDispatcher.h"
+#include "core/PlayerPrefSave.h"
+#include "platform/scene/CloneMap.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Canvas.h"
+
+using Observer::EventDispatcher;
+using Observer::EventID;
+
+UIController* UIController::instance = nullptr;
+
+void UIController::Awake() {
+    instance = this;
+    if (!canvas) canvas = gameObject().GetComponent<tb::Canvas>();
+}
+
+void UIController::Start() {
+    // Zero changes make the heads-up display draw its first values; the
+    // stock key of product 0 springs into being here.
+    PlayerPrefSave::ChangeTotalProduct(0, 0);
+    EventDispatcher::Instance().PostEvent<EventID::OnChangeProduct>();
+    ChangeGold(0);
+    engine().scheduler().Timer(1.0, [this] { ChangeGem(0); }).AddTo(*this);
+}
+
+void UIController::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void UIController::OnCloned(const tb::CloneMap& map) { map.Remap(canvas); }
+
+void UIController::ChangeGold(double _GoldChange) {
+    const double gold = PlayerPrefSave::Gold() + _GoldChange;
+    PlayerPrefSave::SetGold(gold < 0.0 ? 0.0 : gold);
+    EventDispatcher::Instance().PostEvent<EventID::OnChangeGold>();
+}
+
+void UIController::ChangeGem(double _GemChange) {
+    const double gem = PlayerPrefSave::Gem() + _GemChange;
+    PlayerPrefSave::SetGem(gem < 0.0 ? 0.0 : gem);
+    EventDispatcher::Instance().PostEvent<EventID::OnChangeGem>();
+}
+
+void UIController::ChangeProduct(int _idProduct, int _countChange) {
+    PlayerPrefSave::ChangeTotalProduct(_idProduct, _countChange);
+    EventDispatcher::Instance().PostEvent<EventID::OnChangeProduct>();
+}
+
+void UIController::SaveTimeExit() { PlayerPrefSave::SetTimeExit(PlayerPrefSave::NowText()); }
+
+void UIController::OnApplicationPause(bool paused) {
+    // Coming back writes nothing: the moment of leaving is what counts.
+    if (paused) SaveTimeExit();
+}
+
+void UIController::OnApplicationQuit() { SaveTimeExit(); }

@@ -1,0 +1,39 @@
+// The registry of the main interface: the canvas flying icons are placed
+// on, the heads-up display, and the one road through which gold and gems
+// change (apart from the first-run balances) and most stock changes, so the
+// matching event is always posted. It also records the moment the game
+// goes to the background or quits ("TimeExit").
+#pragma once
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+
+namespace tb {
+class Canvas;
+}
+class UIMain;
+
+class UIController : public tb::Component {
+    TB_COMPONENT(UIController)
+public:
+    static UIController* instance;
+
+    tb::Handle<tb::Canvas> canvas;  // the main interface canvas
+    tb::Handle<::UIMain> UIMain;    // the heads-up display, once it exists
+
+    // Adds a signed amount to the balance, never leaving it below 0, then
+    // posts OnChangeGold / OnChangeGem.
+    void ChangeGold(double _GoldChange);
+    void ChangeGem(double _GemChange);
+    // Changes the stock (no lower bound: callers check first), then posts OnChangeProduct.
+    void ChangeProduct(int _idProduct, int _countChange);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnCloned(const tb::CloneMap& map) override;
+
+private:
+    static void SaveTimeExit();
+};
