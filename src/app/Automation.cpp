@@ -6,6 +6,7 @@
 
 #include "app/Scenes.h"
 #include "core/layout/PrefabInstance.h"
+#include "platform/render/Renderer.h"
 #include "platform/view/SceneView.h"
 #include "platform/window/Window.h"
 #include "core/GameStateManager.h"
@@ -283,6 +284,13 @@ nlohmann::ordered_json Automation::State() {
     if (const UIAction* panel = engine.scenes().FindObjectOfType<UIAction>())
         for (AllActionPlayer a : panel->VisibleActions()) actions.push_back(std::string(EnumName(a, kAllActionPlayerNames)));
     r["actions"] = std::move(actions);
+    if (tb::SceneView* view = game_->view()) {
+        const tb::RenderStats& stats = view->renderer().Stats();
+        r["render"] = json{{"drawCalls", stats.drawCalls},
+                           {"triangles", stats.triangles},
+                           {"shadowTriangles", stats.shadowTriangles},
+                           {"meshes", stats.meshSubmissions}};
+    }
     if (!engine.failure().empty()) r["failure"] = engine.failure();
     return r;
 }

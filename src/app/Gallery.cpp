@@ -89,6 +89,12 @@ public:
     tb::Handle<tb::Canvas> canvas;
 
     int Pages() const { return modelPages + iconPages; }
+    // Holds one page still (the first page is 0).
+    void Hold(int page) {
+        manual_ = true;
+        page_ = std::clamp(page, 0, Pages() - 1);
+        focusX_ = float(std::min(page_, modelPages - 1)) * kPageStride;
+    }
 
     void Update() override {
         const tb::Input* input = engine().GetService<tb::UiSystem>()->input();
@@ -138,7 +144,7 @@ private:
         if (!view || !c) return;
         const bool modelsShown = page_ < modelPages;
         // Only the pages in sight are drawn: software GL has no triangles to spare.
-        const float focusPage = focusX_ / kPageStride;
+        const float focusPage = modelsShown ? focusX_ / kPageStride : -10.0f;
         for (const Exhibit& e : exhibits) {
             if (tb::GameObject* model = e.model.Get()) model->SetActive(std::abs(float(e.page) - focusPage) < 1.0f);
             tb::GameObject* label = e.label.Get();
@@ -313,7 +319,9 @@ int RunGallery(Platform& platform, const Options& options) {
     engine.scenes().RegisterScene(0, "Gallery", [&](tb::Scene& s) {
         BuildGallery(s, *platform.renderer, platform.sprites, iconNames);
     });
-    engine.scenes().LoadScene(0);
+    tb::Scene* scene = engine.scenes().LoadScene(0);
+    if (scene && options.page)
+        if (auto* director = engine.scenes().FindObjectOfType<GalleryDirector>()) director->Hold(*options.page - 1);
     if (!engine.failure().empty()) {
         std::fprintf(stderr, "tillbrook: %s\n", engine.failure().c_str());
         return 1;

@@ -27,6 +27,7 @@ const char* UsageText() {
            "  --script FILE       run the automation commands in FILE\n"
            "  --screenshot PATH   save a PNG of the last frame (with --frames N)\n"
            "  --gallery           show every model and icon, page by page (arrow keys turn)\n"
+           "  --page N            with --gallery: start on page N and stay there\n"
            "  --log-level LEVEL   debug, info, warn, error or off (default info)\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
@@ -50,6 +51,15 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             out.control = true;
         } else if (arg == "--gallery") {
             out.gallery = true;
+        } else if (arg == "--page") {
+            const char* v = value("a number");
+            if (!v) return false;
+            int page;
+            if (!ParseNumber(v, page) || page < 1) {
+                error = std::string("--page needs a page number from 1, not \"") + v + "\"";
+                return false;
+            }
+            out.page = page;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else if (arg == "--version") {
@@ -107,6 +117,10 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     }
     if (!out.screenshotPath.empty() && (out.headless || !out.frames)) {
         error = "--screenshot needs --frames N and a picture (a window or --offscreen)";
+        return false;
+    }
+    if (out.page && !out.gallery) {
+        error = "--page goes with --gallery";
         return false;
     }
     if (out.gallery && (out.headless || out.control || !out.scriptPath.empty())) {

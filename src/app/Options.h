@@ -11,6 +11,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool gallery = false;  // every model and icon instead of the game
+    std::optional<int> page;  // --page N: the gallery page to show (from 1), held still
     std::string savePath;    // empty: the default save file
     std::string scriptPath;  // --script FILE
     std::string screenshotPath;  // --screenshot PATH (after --frames N)
