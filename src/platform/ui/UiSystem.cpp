@@ -89,6 +89,7 @@ void UiSystem::UpdateLayout() {
 }
 
 void UiSystem::BuildDrawList(UiDrawList& out) {
+    out.Clear();
     for (Canvas* c : Canvases()) c->BuildDrawList(out);
 }
 

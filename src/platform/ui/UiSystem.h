@@ -67,6 +67,8 @@ public:
     void Unregister(Canvas& canvas);
 
     void UpdateLayout();
+    // The interface of this frame: `out` is emptied, then every canvas adds
+    // its items in draw order (storage is reused from frame to frame).
     void BuildDrawList(UiDrawList& out);
     // Top-most raycast target over all canvases.
     UiRaycastHit Raycast(glm::vec2 screenPixels) const;

@@ -212,3 +212,23 @@ TEST_F(DrawTest, AdapterFeedsTheBatcherWithClipsAndGlyphPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list is reused from frame to frame: each frame's build must replace,
+// not add to, the last one, or old frames pile up under the new one.
+TEST_F(DrawTest, EachFrameBuildsTheListAfresh) {
+    auto& panel = Node(*root, "Panel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 200});
+    Img(panel, {1, 0, 0, 1});
+    tb::UiDrawList list;
+    ui->BuildDrawList(list);
+    const size_t first = list.items.size();
+    ASSERT_GT(first, 0u);
+    ui->BuildDrawList(list);
+    EXPECT_EQ(list.items.size(), first);
+    panel.SetActive(false);
+    ui->BuildDrawList(list);
+    EXPECT_LT(list.items.size(), first);
+}
+
+}  // namespace
