@@ -232,6 +232,7 @@ void Window::SetFullscreen(bool fullscreen) {
         return;
     }
     d.fullscreen = fullscreen;
+    Log::Info("full screen {}", fullscreen ? "on" : "off");
 }
 
 bool Window::IsFullscreen() const { return impl_->fullscreen; }
