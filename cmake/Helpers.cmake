@@ -42,7 +42,8 @@ function(tb_test target)
     TILLBROOK_ASSET_DIR="${TILLBROOK_ASSET_DIR}"
     TILLBROOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(props ENVIRONMENT "TILLBROOK_ASSET_DIR=${TILLBROOK_ASSET_DIR}")
-  if(TILLBROOK_SANITIZE AND ARG_DIR MATCHES "platform/(render|models)$")
+  # Suites that open an offscreen GL context.
+  if(TILLBROOK_SANITIZE AND ARG_DIR MATCHES "(platform/(render|models)|core/layout|ui)$")
     # Mesa's software GL driver leaks a little and is unloaded before the
     # leak report, so its leaks cannot be suppressed by name: these suites
     # run with leak detection off (address and UB checks stay on).
