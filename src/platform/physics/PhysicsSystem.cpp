@@ -14,7 +14,7 @@
 
 namespace tb {
 
-struct PhysicsSystem::Spec {
+struct PhysicsSystem::Setup {
     ColliderKind kind = ColliderKind::Static;
     ColliderDesc shape;
     RigidBodyDesc body;
@@ -91,8 +91,8 @@ bool PhysicsSystem::SameBody(const Collider& a, const Collider& b) {
     return root != nullptr && root == BodyRoot(b);
 }
 
-PhysicsSystem::Spec PhysicsSystem::MakeSpec(const Collider& c) {
-    Spec s;
+PhysicsSystem::Setup PhysicsSystem::MakeSetup(const Collider& c) {
+    Setup s;
     const glm::vec3 scale = c.transform().lossyScale();
     if (const auto* cc = dynamic_cast<const CharacterController*>(&c)) {
         s.kind = ColliderKind::Character;
@@ -128,56 +128,56 @@ PhysicsSystem::Spec PhysicsSystem::MakeSpec(const Collider& c) {
     return s;
 }
 
-void PhysicsSystem::Create(Collider& c, const Spec& spec) {
+void PhysicsSystem::Create(Collider& c, const Setup& setup) {
     Collider::Link& link = c.link_;
     const Pose pose = PoseOf(c);
     const std::string& tag = c.gameObject().tag();
     ColliderId id = kNoCollider;
-    if (spec.kind == ColliderKind::Character) {
-        CharacterDesc d = spec.character;
+    if (setup.kind == ColliderKind::Character) {
+        CharacterDesc d = setup.character;
         d.tag = tag;
         d.userId = nextUserId_++;
         id = world_.AddCharacter(d, pose.position);
     } else {
-        ColliderDesc d = spec.shape;
+        ColliderDesc d = setup.shape;
         d.tag = tag;
         d.userId = nextUserId_++;
-        if (spec.kind == ColliderKind::Dynamic) {
-            id = world_.AddRigidBody(d, spec.body, pose);
+        if (setup.kind == ColliderKind::Dynamic) {
+            id = world_.AddRigidBody(d, setup.body, pose);
         } else {
             id = world_.AddCollider(d, pose,
-                                    spec.kind == ColliderKind::Kinematic ? ColliderMotion::Kinematic
+                                    setup.kind == ColliderKind::Kinematic ? ColliderMotion::Kinematic
                                                                          : ColliderMotion::Static);
         }
     }
     link.system = this;
     link.id = id;
-    link.kind = spec.kind;
-    link.trigger = spec.shape.isTrigger;
+    link.kind = setup.kind;
+    link.trigger = setup.shape.isTrigger;
     link.stepped = false;
     link.lastPose = pose;
     link.tag = tag;
-    link.shape = spec.shape;
-    link.body = spec.body;
-    link.character = spec.character;
+    link.shape = setup.shape;
+    link.body = setup.body;
+    link.character = setup.character;
     colliders_[id] = Handle<Collider>(&c);
 }
 
 void PhysicsSystem::Refresh(Collider& c) {
     Collider::Link& link = c.link_;
     if (link.id == kNoCollider) return;
-    const Spec spec = MakeSpec(c);
-    const bool recreate = Category(link.kind) != Category(spec.kind) || link.trigger != spec.shape.isTrigger ||
-                          (spec.kind == ColliderKind::Dynamic && !SameBodyDesc(link.body, spec.body)) ||
-                          (spec.kind == ColliderKind::Character && !SameCharacterDesc(link.character, spec.character));
+    const Setup setup = MakeSetup(c);
+    const bool recreate = Category(link.kind) != Category(setup.kind) || link.trigger != setup.shape.isTrigger ||
+                          (setup.kind == ColliderKind::Dynamic && !SameBodyDesc(link.body, setup.body)) ||
+                          (setup.kind == ColliderKind::Character && !SameCharacterDesc(link.character, setup.character));
     if (recreate) {
         const ColliderId old = link.id;
         const bool enabled = world_.IsEnabled(old);
-        const bool keepVelocity = link.kind == ColliderKind::Dynamic && spec.kind == ColliderKind::Dynamic;
+        const bool keepVelocity = link.kind == ColliderKind::Dynamic && setup.kind == ColliderKind::Dynamic;
         const glm::vec3 v = keepVelocity ? world_.LinearVelocity(old) : glm::vec3(0.0f);
         const glm::vec3 w = keepVelocity ? world_.AngularVelocity(old) : glm::vec3(0.0f);
         // A kinematic collider stays kinematic across a re-make.
-        Spec next = spec;
+        Setup next = setup;
         if (next.kind == ColliderKind::Static && link.kind == ColliderKind::Kinematic) next.kind = ColliderKind::Kinematic;
         world_.Remove(old);
         colliders_.erase(old);
@@ -189,20 +189,20 @@ void PhysicsSystem::Refresh(Collider& c) {
         }
         return;
     }
-    if (link.kind == ColliderKind::Static && spec.kind == ColliderKind::Kinematic) {
+    if (link.kind == ColliderKind::Static && setup.kind == ColliderKind::Kinematic) {
         world_.SetMotion(link.id, ColliderMotion::Kinematic);
         link.kind = ColliderKind::Kinematic;
     }
-    if (spec.kind != ColliderKind::Character && !SameShape(link.shape, spec.shape)) {
-        world_.SetShape(link.id, spec.shape);
-        link.shape = spec.shape;
+    if (setup.kind != ColliderKind::Character && !SameShape(link.shape, setup.shape)) {
+        world_.SetShape(link.id, setup.shape);
+        link.shape = setup.shape;
     }
 }
 
 void PhysicsSystem::Enable(Collider& c) {
     Collider::Link& link = c.link_;
     if (link.id == kNoCollider) {
-        Create(c, MakeSpec(c));
+        Create(c, MakeSetup(c));
         ApplyPendingVelocity(c);
         return;
     }

@@ -103,9 +103,9 @@ private:
     friend class CharacterController;
 
     // What the world copy of a collider should be, from its settings now.
-    struct Spec;
+    struct Setup;
 
-    static Spec MakeSpec(const Collider& collider);
+    static Setup MakeSetup(const Collider& collider);
     // The object's Rigidbody unless it is being destroyed.
     static Rigidbody* LiveRigidbody(const GameObject& object);
     // The nearest object, from the collider's own up its parents, carrying a
@@ -120,7 +120,7 @@ private:
     // Re-reads the settings of a registered collider and updates its world
     // copy (size, motion, or a new copy when the kind changed).
     void Refresh(Collider& collider);
-    void Create(Collider& collider, const Spec& spec);
+    void Create(Collider& collider, const Setup& setup);
     void SyncOne(Collider& collider);
     void WriteBack(Collider& collider);
     void Deliver(const TriggerEvent& event);

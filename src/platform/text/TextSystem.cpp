@@ -253,26 +253,26 @@ TextSystem::TextSystem(FontLocator locator, TextSystemOptions options)
 
 TextSystem::~TextSystem() = default;
 
-std::optional<FontId> TextSystem::AddFont(const FontSpec& spec, std::string& error) {
+std::optional<FontId> TextSystem::AddFont(const FontSpec& fontSpec, std::string& error) {
     Impl& s = *impl_;
     if (!s.library) {
         error = "FreeType is not available";
         return std::nullopt;
     }
-    if (spec.faces.empty()) {
-        error = fmt::format("font '{}' lists no faces", spec.name);
+    if (fontSpec.faces.empty()) {
+        error = fmt::format("font '{}' lists no faces", fontSpec.name);
         return std::nullopt;
     }
     LoadedFont font;
-    font.name = spec.name;
-    font.outlineEm = spec.outlineEm;
+    font.name = fontSpec.name;
+    font.outlineEm = fontSpec.outlineEm;
     font.primary = -1;
-    for (const auto& f : spec.faces) {
+    for (const auto& f : fontSpec.faces) {
         std::filesystem::path path = s.locator.Find(f.file);
         if (path.empty()) {
             std::string where;
             for (const auto& d : s.locator.Dirs()) where += (where.empty() ? "" : ", ") + d.string();
-            error = fmt::format("font file '{}' (font '{}') not found in {}", f.file, spec.name,
+            error = fmt::format("font file '{}' (font '{}') not found in {}", f.file, fontSpec.name,
                                 where.empty() ? std::string("no font folder") : where);
             if (!f.package.empty()) error += fmt::format("; it comes with the package {}", f.package);
             return std::nullopt;
@@ -285,7 +285,7 @@ std::optional<FontId> TextSystem::AddFont(const FontSpec& spec, std::string& err
             std::string faceError;
             auto face = FontFace::Open(s.library, path, f.faceIndex, faceError);
             if (!face) {
-                error = fmt::format("font '{}': {}", spec.name, faceError);
+                error = fmt::format("font '{}': {}", fontSpec.name, faceError);
                 return std::nullopt;
             }
             faceId = static_cast<int>(s.faces.size());
@@ -305,8 +305,8 @@ std::optional<FontId> TextSystem::AddFont(const FontSpec& spec, std::string& err
 }
 
 bool TextSystem::AddStandardFonts(std::string& error) {
-    for (const auto& spec : StandardFonts()) {
-        if (!AddFont(spec, error)) return false;
+    for (const auto& fontSpec : StandardFonts()) {
+        if (!AddFont(fontSpec, error)) return false;
     }
     return true;
 }

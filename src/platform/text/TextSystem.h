@@ -35,10 +35,10 @@ public:
     TextSystem(const TextSystem&) = delete;
     TextSystem& operator=(const TextSystem&) = delete;
 
-    // Opens the faces of a font and registers it under spec.name (faces
+    // Opens the faces of a font and registers it under fontSpec.name (faces
     // shared with fonts already loaded are opened once). On failure nothing
     // is registered and `error` names the missing or unreadable file.
-    std::optional<FontId> AddFont(const FontSpec& spec, std::string& error);
+    std::optional<FontId> AddFont(const FontSpec& fontSpec, std::string& error);
     // Adds StandardFonts(); false with `error` set when a file is missing.
     bool AddStandardFonts(std::string& error);
     std::optional<FontId> FindFont(std::string_view name) const;

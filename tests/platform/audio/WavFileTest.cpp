@@ -28,7 +28,7 @@ void Tag(Bytes& b, const char* t) {
     b.insert(b.end(), t, t + 4);
 }
 
-struct Spec {
+struct WavShape {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -39,7 +39,7 @@ struct Spec {
     bool extraChunk = false;  // an unknown chunk before the data, to be skipped
 };
 
-Bytes Build(const Spec& s) {
+Bytes Build(const WavShape& s) {
     Bytes b;
     Tag(b, "RIFF");
     Put32(b, 0);
@@ -93,7 +93,7 @@ TEST(WavFile, DecodesEverySupportedSampleFormat) {
 
     struct Case {
         const char* what;
-        Spec spec;
+        WavShape shape;
         std::vector<float> expected;
     };
     const std::vector<Case> cases = {
@@ -107,21 +107,21 @@ TEST(WavFile, DecodesEverySupportedSampleFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes file = Build(c.spec);
+        Bytes file = Build(c.shape);
         tb::WavInfo info;
         std::vector<float> samples;
         std::string error;
         ASSERT_TRUE(tb::ParseWav(file.data(), file.size(), info, &samples, &error)) << error;
-        EXPECT_EQ(info.channels, c.spec.channels);
-        EXPECT_EQ(info.sampleRate, static_cast<int>(c.spec.rate));
-        EXPECT_EQ(info.frames, c.expected.size() / c.spec.channels);
+        EXPECT_EQ(info.channels, c.shape.channels);
+        EXPECT_EQ(info.sampleRate, static_cast<int>(c.shape.rate));
+        EXPECT_EQ(info.frames, c.expected.size() / c.shape.channels);
         ASSERT_EQ(samples.size(), c.expected.size());
         for (size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(samples[i], c.expected[i], 1e-6) << i;
     }
 }
 
 TEST(WavFile, ReadsTheLoopMarkerAndSkipsUnknownChunks) {
-    Spec s;
+    WavShape s;
     s.data = Pcm16({1, 2, 3, 4, 5, 6, 7, 8});
     s.loop = true;
     s.loopStart = 2;
@@ -139,7 +139,7 @@ TEST(WavFile, ReadsTheLoopMarkerAndSkipsUnknownChunks) {
 }
 
 TEST(WavFile, RefusesDamagedFilesWithAReason) {
-    Spec good;
+    WavShape good;
     good.data = Pcm16({1, 2, 3, 4});
     struct Case {
         const char* what;
@@ -178,7 +178,7 @@ TEST(WavFile, RefusesDamagedFilesWithAReason) {
          "format"},
         {"compressed samples",
          [&] {
-             Spec s = good;
+             WavShape s = good;
              s.format = 2;
              s.bits = 4;
              return Build(s);
@@ -186,14 +186,14 @@ TEST(WavFile, RefusesDamagedFilesWithAReason) {
          "unsupported"},
         {"no channels",
          [&] {
-             Spec s = good;
+             WavShape s = good;
              s.channels = 0;
              return Build(s);
          },
          "channels"},
         {"loop past the data",
          [&] {
-             Spec s = good;
+             WavShape s = good;
              s.loop = true;
              s.loopEnd = 4;  // frames 0..3 exist
              return Build(s);
@@ -218,7 +218,7 @@ TEST(WavFile, ReadingAMissingFileIsAnError) {
     EXPECT_FALSE(tb::ReadWavFile(dir.File("nothing.wav"), info, nullptr, &error));
     EXPECT_FALSE(error.empty());
 
-    Spec s;
+    WavShape s;
     s.data = Pcm16({100, -100});
     Bytes file = Build(s);
     std::ofstream(dir.File("two.wav"), std::ios::binary)

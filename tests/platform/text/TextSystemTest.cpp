@@ -365,8 +365,8 @@ TEST(TextSystemFonts, FontFolderComesFromTheEnvironment) {
 
     // The standard fonts load from a flat folder holding just their files.
     const FontLocator system({"/usr/share/fonts"});
-    for (const auto& spec : StandardFonts()) {
-        for (const auto& face : spec.faces) {
+    for (const auto& fontSpec : StandardFonts()) {
+        for (const auto& face : fontSpec.faces) {
             const auto found = system.Find(face.file);
             ASSERT_FALSE(found.empty()) << face.file;
             const auto link = dir.Path() / found.filename();
