@@ -4,6 +4,7 @@
 // subscribers, which must remove exactly the pair they registered.
 #pragma once
 #include <cstring>
+#include <vector>
 
 template <typename... Args>
 class BoundHandler {
@@ -50,3 +51,16 @@ private:
     Thunk thunk_ = nullptr;
     alignas(8) unsigned char member_[32] = {};
 };
+
+// Removes the last entry equal to `handler` (a pair registered twice is
+// removed one at a time); false when none is equal.
+template <typename... Args>
+bool RemoveLastEqual(std::vector<BoundHandler<Args...>>& list, const BoundHandler<Args...>& handler) {
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i] == handler) {
+            list.erase(list.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return false;
+}

@@ -53,13 +53,7 @@ public:
     void RemoveListener(Owner* owner, typename HandlerOf<Owner, id>::type handler) {
         Slot& slot = slots_[size_t(id)];
         if (!slot.present) return;
-        const Listener probe = MakeListener<id>(owner, handler);
-        for (size_t i = slot.list.size(); i-- > 0;) {
-            if (slot.list[i] == probe) {
-                slot.list.erase(slot.list.begin() + long(i));
-                return;
-            }
-        }
+        RemoveLastEqual(slot.list, MakeListener<id>(owner, handler));
     }
 
     template <EventID id>

@@ -28,14 +28,7 @@ public:
     template <typename Owner>
     static void RemoveOnStateChanged(Owner* owner, void (Owner::*handler)(GameState, GameState, const void*)) {
         if (!Instance) return;
-        auto& list = Instance->OnStateChanged;
-        const StateDelegate probe = StateDelegate::Method(owner, handler);
-        for (size_t i = list.size(); i-- > 0;) {
-            if (list[i] == probe) {
-                list.erase(list.begin() + long(i));
-                return;
-            }
-        }
+        RemoveLastEqual(Instance->OnStateChanged, StateDelegate::Method(owner, handler));
     }
     size_t SubscriberCount() const { return OnStateChanged.size(); }
 

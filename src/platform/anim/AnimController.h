@@ -14,6 +14,8 @@
 namespace tb {
 
 enum class AnimParamType { Float, Int, Bool, Trigger };
+// "a float", "an int", "a bool", "a trigger": for messages.
+const char* AnimParamTypeText(AnimParamType type);
 
 struct AnimParam {
     std::string name;

@@ -95,20 +95,6 @@ glm::vec3 Direction(const json& v, const std::string& field) {
     return d / length;
 }
 
-// "a float", "an int"...: for messages.
-const char* TypeName(AnimParamType t) {
-    switch (t) {
-        case AnimParamType::Float:
-            return "a float";
-        case AnimParamType::Int:
-            return "an int";
-        case AnimParamType::Bool:
-            return "a bool";
-        case AnimParamType::Trigger:
-            return "a trigger";
-    }
-    return "?";
-}
 
 void ParseParameters(const json& root, AnimController& out) {
     const json* list = Find(root, "parameters");
@@ -273,7 +259,7 @@ int NumericParameter(const AnimController& c, const json& v, const std::string& 
     if (p < 0) Fail(field, fmt::format("no parameter named \"{}\"", name));
     const AnimParamType t = c.parameters[p].type;
     if (t != AnimParamType::Float && t != AnimParamType::Int)
-        Fail(field, fmt::format("\"{}\" is {}; a blend needs a float or int", name, TypeName(t)));
+        Fail(field, fmt::format("\"{}\" is {}; a blend needs a float or int", name, AnimParamTypeText(t)));
     return p;
 }
 
@@ -331,7 +317,7 @@ AnimCondition ParseCondition(const json& v, const std::string& field, const Anim
         } else if (t == AnimParamType::Bool) {
             cond.op = negated ? ConditionOp::IsFalse : ConditionOp::IsTrue;
         } else {
-            Fail(field, fmt::format("\"{}\" is {}: compare it, e.g. \"{} > 0.5\"", text, TypeName(t),
+            Fail(field, fmt::format("\"{}\" is {}: compare it, e.g. \"{} > 0.5\"", text, AnimParamTypeText(t),
                                     c.parameters[cond.parameter].name));
         }
         return cond;
@@ -519,6 +505,20 @@ bool ParseAnimController(const std::string& jsonText, std::string_view source, s
     }
     out = std::move(c);
     return true;
+}
+
+const char* AnimParamTypeText(AnimParamType t) {
+    switch (t) {
+        case AnimParamType::Float:
+            return "a float";
+        case AnimParamType::Int:
+            return "an int";
+        case AnimParamType::Bool:
+            return "a bool";
+        case AnimParamType::Trigger:
+            return "a trigger";
+    }
+    return "?";
 }
 
 }  // namespace tb

@@ -20,19 +20,6 @@ namespace {
 const std::string kNoState;
 constexpr float kEnteredTime = -1e-6f;  // just before 0, so events at 0 fire on entry
 
-const char* TypeText(AnimParamType t) {
-    switch (t) {
-        case AnimParamType::Float:
-            return "a float";
-        case AnimParamType::Int:
-            return "an int";
-        case AnimParamType::Bool:
-            return "a bool";
-        case AnimParamType::Trigger:
-            return "a trigger";
-    }
-    return "?";
-}
 
 }  // namespace
 
@@ -116,7 +103,7 @@ int Animator::Param(std::string_view name, AnimParamType wanted, bool any) {
     }
     const AnimParamType actual = data_->parameters[p].type;
     if (!any && actual != wanted) {
-        Warn(name, fmt::format("\"{}\" is {}, not {}", name, TypeText(actual), TypeText(wanted)));
+        Warn(name, fmt::format("\"{}\" is {}, not {}", name, AnimParamTypeText(actual), AnimParamTypeText(wanted)));
         return -1;
     }
     return p;

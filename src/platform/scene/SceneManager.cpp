@@ -159,40 +159,33 @@ void SceneManager::Destroy(GameObject& object) {
 
 void SceneManager::Destroy(Component& component) { destroyComponents_.push_back(Handle<Component>(&component)); }
 
-GameObject* SceneManager::Find(const std::string& name) const {
-    GameObject* found = nullptr;
-    std::function<bool(GameObject&)> walk = [&](GameObject& g) {
-        if (!g.activeSelf()) return false;
-        if (g.name() == name) {
-            found = &g;
-            return true;
-        }
+namespace {
+
+// The first object, in scene and tree order, whose own active flag and
+// every parent's are on and that matches; inactive branches are skipped.
+GameObject* FindActive(const std::vector<std::unique_ptr<Scene>>& scenes,
+                       const std::function<bool(const GameObject&)>& match) {
+    std::function<GameObject*(GameObject&)> walk = [&](GameObject& g) -> GameObject* {
+        if (!g.activeSelf()) return nullptr;
+        if (match(g)) return &g;
         for (const auto& c : g.children())
-            if (walk(*c)) return true;
-        return false;
+            if (GameObject* found = walk(*c)) return found;
+        return nullptr;
     };
-    for (const auto& s : scenes_)
+    for (const auto& s : scenes)
         for (const auto& r : s->roots())
-            if (walk(*r)) return found;
+            if (GameObject* found = walk(*r)) return found;
     return nullptr;
 }
 
+}  // namespace
+
+GameObject* SceneManager::Find(const std::string& name) const {
+    return FindActive(scenes_, [&](const GameObject& g) { return g.name() == name; });
+}
+
 GameObject* SceneManager::FindWithTag(const std::string& tag) const {
-    GameObject* found = nullptr;
-    std::function<bool(GameObject&)> walk = [&](GameObject& g) {
-        if (!g.activeSelf()) return false;
-        if (g.tag() == tag) {
-            found = &g;
-            return true;
-        }
-        for (const auto& c : g.children())
-            if (walk(*c)) return true;
-        return false;
-    };
-    for (const auto& s : scenes_)
-        for (const auto& r : s->roots())
-            if (walk(*r)) return found;
-    return nullptr;
+    return FindActive(scenes_, [&](const GameObject& g) { return g.tag() == tag; });
 }
 
 void SceneManager::ForEachObject(const std::function<void(GameObject&)>& fn) const {
