@@ -14,6 +14,7 @@
 #include "app/Options.h"
 #include "app/Platform.h"
 #include "core/data/CatalogueLoader.h"
+#include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Log.h"
@@ -94,6 +95,10 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
             dt = std::clamp(dt, 0.0, 0.1);
         }
         game.SetScreenSize(window.DrawableWidth(), window.DrawableHeight());
+        // A player at the window closes the videos themselves; a fixed-frame
+        // run has nobody there, so its videos play through on their own.
+        if (!options.frames)
+            if (auto* ads = engine.GetService<tb::SimulatedAdNetwork>()) ads->SetPolicy(tb::AdPolicy::Interactive);
         engine.Step(dt);
         ++frame;
         if (options.frames && frame >= *options.frames) {

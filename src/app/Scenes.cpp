@@ -24,6 +24,7 @@
 #include "platform/ads/SimulatedAdService.h"
 #include "platform/scene/Engine.h"
 #include "rewards/AdController.h"
+#include "rewards/AdOverlay.h"
 #include "rewards/AnalyticManager.h"
 #include "ui/AudioManager.h"
 #include "ui/StartCanvas.h"
@@ -55,6 +56,7 @@ void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue) {
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
     BuildStartCanvas(scene, catalogue);
+    BuildAdOverlay(scene);
 }
 
 namespace {
