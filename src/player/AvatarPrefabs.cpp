@@ -132,7 +132,7 @@ CameraOverview& BuildCameraRig(tb::Scene& scene, tb::GameObject& player) {
     main.follow = &player;
     main.lookAt = &player;
     main.followOffset = kMainCameraOffset;
-    main.lookAtOffset = {0.0f, 0.9f, 0.0f};
+    main.lookAtOffset = {0.0f, 0.9f, 1.5f};
     main.damping = glm::vec3(0.35f);
     main.lens.fieldOfView = CameraOverview::kFovNear;
     main.lens.farClip = 120.0f;

@@ -35,7 +35,7 @@ CameraOverview& BuildCameraRig(tb::Scene& scene, tb::GameObject& player);
 
 // Offset of the main camera from the avatar, and the view cameras' offset
 // from the follow point (world axes).
-inline constexpr glm::vec3 kMainCameraOffset{0.0f, 10.0f, -6.8f};
+inline constexpr glm::vec3 kMainCameraOffset{0.0f, 11.5f, -9.5f};
 inline constexpr glm::vec3 kViewCameraOffset{0.0f, 6.0f, -6.5f};
 
 // Loads assets/ui/action_panel.json under `canvas` and wires its UIAction

@@ -39,8 +39,10 @@ struct FarmAvatarTest : ::testing::Test {
         ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error)) << error;
         platform.input = &input;
         automation = std::make_unique<Automation>(store, clock, catalogue, 5, &platform);
+        // Past the loading screen and the full-screen video after it, which
+        // is closed as soon as it can be.
         Run(R"({"cmd":"ads","policy":"close"})");
-        Run(R"({"cmd":"wait","seconds":3})");
+        Run(R"({"cmd":"wait","seconds":5.5})");
         ASSERT_NE(Avatar(), nullptr);
     }
     json Run(const std::string& line) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Game.h"
+#include "platform/ads/SimulatedAdNetwork.h"
 #include "core/EventDispatcher.h"
 #include "core/data/CatalogueLoader.h"
 #include "platform/clock/FakeClock.h"
@@ -55,8 +56,13 @@ struct GameFixture : ::testing::Test {
         const tb::UiClickResult r = tb::ClickElement(game->ui(), path);
         ASSERT_TRUE(r.ok) << path << ": " << r.error;
     }
-    // Steps until the loading screen has closed (bounded).
-    void SkipLoading() { game->Seconds(2.5); }
+    // Steps until the loading screen has closed and the full-screen video
+    // that follows every load has played through (bounded).
+    void SkipLoading() {
+        game->Seconds(2.5);
+        const auto* ads = engine().GetService<tb::SimulatedAdNetwork>();
+        for (int i = 0; ads && ads->Overlay().showing && i < 900; ++i) game->Frames(1);
+    }
 };
 
 // Counts the posts of one event while alive.

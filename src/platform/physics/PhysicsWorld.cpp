@@ -49,6 +49,8 @@ int MaskOf(int group) {
 
 constexpr float kMinSize = 1e-3f;
 constexpr float kWarpThreshold = 1e-4f;
+// How far below a standing character's capsule the floor is looked for.
+constexpr float kFloorProbe = 0.1f;
 
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& d) {
     switch (d.shape) {
@@ -94,6 +96,16 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// The floor under a character: solid bodies other than the character itself.
+struct FloorRay : ClosestRay {
+    const btCollisionObject* self;
+    FloorRay(const btVector3& from, const btVector3& to, const btCollisionObject* own)
+        : ClosestRay(from, to, false), self(own) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self && ClosestRay::needsCollision(proxy);
+    }
+};
+
 struct AllRay : btCollisionWorld::AllHitsRayResultCallback {
     bool hitTriggers;
     AllRay(const btVector3& from, const btVector3& to, bool triggers)
@@ -119,6 +131,11 @@ struct Body {
     std::uint64_t userId = 0;
     glm::vec3 offset{0.0f};
     int group = 0;
+    // Characters: half the capsule's height, and how far the capsule rests
+    // sunk into the floor (the sweep's contact margin), which the pose the
+    // scene sees takes back out so the feet stand on the surface.
+    float halfHeight = 0.0f;
+    float footLift = 0.0f;
     // Destroyed in reverse order: mover, then object, then the shape both use.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
@@ -381,6 +398,7 @@ ColliderId PhysicsWorld::AddCharacter(const CharacterDesc& desc, glm::vec3 posit
     body->userId = desc.userId;
     body->offset = desc.offset;
     const float r = std::max(desc.radius, kMinSize);
+    body->halfHeight = std::max(desc.height * 0.5f, r);
     auto capsule = std::make_unique<btCapsuleShape>(r, std::max(desc.height - 2.0f * r, 0.0f));
     auto ghost = std::make_unique<btPairCachingGhostObject>();
     ghost->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position + desc.offset)));
@@ -458,7 +476,8 @@ void PhysicsWorld::SetPose(ColliderId id, const Pose& pose) {
     if (b->kind == ColliderKind::Character) {
         // Scene sync hands back the pose the character itself produced, give
         // or take rounding; only a real jump is a warp (which clears the fall).
-        const btVector3 centre = ToBt(pose.position + b->offset);
+        // (Compared with the pose the scene was given, feet lifted onto the floor.)
+        const btVector3 centre = ToBt(pose.position + b->offset - glm::vec3(0.0f, b->footLift, 0.0f));
         if (b->object->getWorldTransform().getOrigin().distance2(centre) > kWarpThreshold * kWarpThreshold) {
             WarpCharacter(id, pose.position);
         }
@@ -484,7 +503,7 @@ Pose PhysicsWorld::GetPose(ColliderId id) const {
     const btTransform& xf = b->object->getWorldTransform();
     Pose pose;
     if (b->kind == ColliderKind::Character) {
-        pose.position = ToGlm(xf.getOrigin()) - b->offset;
+        pose.position = ToGlm(xf.getOrigin()) - b->offset + glm::vec3(0.0f, b->footLift, 0.0f);
         return pose;
     }
     pose.rotation = ToGlm(xf.getRotation());
@@ -606,6 +625,19 @@ void PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 displacement, float dt
     }
     b->mover->MoveBy(&impl_->world, ToBt(displacement), dt);
     impl_->world.updateSingleAabb(b->object.get());
+    // Standing: measure how deep the capsule's bottom rests in the floor.
+    b->footLift = 0.0f;
+    if (b->mover->Grounded()) {
+        const btVector3 centre = b->object->getWorldTransform().getOrigin();
+        const btVector3 bottom = centre - btVector3(0, b->halfHeight, 0);
+        const btVector3 below = bottom - btVector3(0, kFloorProbe, 0);
+        FloorRay ray(centre, below, b->object.get());
+        impl_->world.rayTest(centre, below, ray);
+        if (ray.hasHit()) {
+            const float sink = float(ray.m_hitPointWorld.y() - bottom.y());
+            if (sink > 0.0f && sink < kFloorProbe) b->footLift = sink;
+        }
+    }
 }
 
 bool PhysicsWorld::IsGrounded(ColliderId id) const {
@@ -616,6 +648,7 @@ bool PhysicsWorld::IsGrounded(ColliderId id) const {
 void PhysicsWorld::WarpCharacter(ColliderId id, glm::vec3 position) {
     Body* b = impl_->FindCharacter(id, "WarpCharacter");
     if (b == nullptr) return;
+    b->footLift = 0.0f;
     b->mover->Place(ToBt(position + b->offset));
     if (b->inWorld) impl_->world.updateSingleAabb(b->object.get());
 }

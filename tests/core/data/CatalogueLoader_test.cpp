@@ -85,7 +85,7 @@ TEST_F(CatalogueLoaderTest, RefusesBadFieldsNamingFileAndPath) {
          "products.json: listProduct[1].timeProduse: unknown field"},
         {"products.json", [](json& j) { j["listProduct"][5]["idLanguage"] = 999; },
          "products.json: listProduct[5].idLanguage: 999 is not a language entry (the table has entries 0 to "
-         "199)"},
+         "{last})"},
         {"products.json", [](json& j) { j["listProduct"][0]["mat_product"] = ""; },
          "products.json: listProduct[0].mat_product: mesh and mat_product are given together or both left "
          "empty"},
@@ -93,9 +93,9 @@ TEST_F(CatalogueLoaderTest, RefusesBadFieldsNamingFileAndPath) {
          "products.json: listProduct: has 10 entries, needs at least 11"},
         {"levels.json", [](json& j) { j["dataLevelUp"][2]["idName"].push_back(110); },
          "levels.json: dataLevelUp[2].idName: has 3 entries but UINew has 2; they are parallel"},
-        {"levels.json", [](json& j) { j["dataLevelUp"][4]["idName"][1] = 200; },
-         "levels.json: dataLevelUp[4].idName[1]: 200 is not a language entry (the table has entries 0 to "
-         "199)"},
+        {"levels.json", [](json& j) { j["dataLevelUp"][4]["idName"][1] = 999; },
+         "levels.json: dataLevelUp[4].idName[1]: 999 is not a language entry (the table has entries 0 to "
+         "{last})"},
         {"levels.json", [](json& j) { j["dataLevelUp"][7]["expNeed"] = 0; },
          "levels.json: dataLevelUp[7].expNeed: 0 is out of range (at least 1)"},
         {"levels.json", [](json& j) { j["dataLevelUp"].erase(30); },
@@ -145,11 +145,15 @@ TEST_F(CatalogueLoaderTest, RefusesBadFieldsNamingFileAndPath) {
         {"config.json", [](json& j) { j["default_Config_Time"] = -1; },
          "config.json: default_Config_Time: -1 is out of range (0.001 to 1000)"},
     };
+    // Messages name the last entry of the shipped language table as {last}.
+    const std::string last = std::to_string(json::parse(std::ifstream(dir.File("language.json")))["data"].size() - 1);
     for (const BadCase& c : cases) {
         const fs::path original = dir.File(std::string(c.file) + ".good");
         fs::copy_file(dir.File(c.file), original);
         Edit(c.file, c.change);
-        EXPECT_EQ(LoadError(), c.message);
+        std::string message = c.message;
+        if (const size_t at = message.find("{last}"); at != std::string::npos) message.replace(at, 6, last);
+        EXPECT_EQ(LoadError(), message);
         fs::rename(original, dir.File(c.file));
     }
 }
@@ -182,7 +186,11 @@ TEST_F(CatalogueLoaderTest, LanguageTableLoadsAlone) {
     ASSERT_TRUE(LoadLanguageTable(dir.File("language.json"), lang, error)) << error;
     ASSERT_NE(lang.Language.Entry(34), nullptr);
     EXPECT_EQ(lang.Language.Entry(34)->id, 34);
-    EXPECT_EQ(lang.Language.Entry(200), nullptr);
+    const int count = int(lang.Language.data.size());
+    ASSERT_GT(count, 34);
+    EXPECT_NE(lang.Language.Entry(count - 1), nullptr);
+    EXPECT_EQ(lang.Language.Entry(count), nullptr);
+    EXPECT_EQ(lang.Language.Entry(-1), nullptr);
     EXPECT_EQ(lang.listFontTmp[2], "Noto Sans CJK SC");
 }
 

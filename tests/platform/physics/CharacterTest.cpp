@@ -57,11 +57,11 @@ TEST_F(CharacterFixture, FallsAndStandsOnTheGround) {
     EXPECT_FALSE(world.IsGrounded(character)) << "half a unit above the ground";
     Walk(glm::vec3(0), 1.0f);
     EXPECT_TRUE(world.IsGrounded(character));
-    EXPECT_NEAR(Position().y, 0.0f, 0.05f);
+    EXPECT_NEAR(Position().y, 0.0f, 0.005f);
     // Stays put, standing, while idle for longer.
     Walk(glm::vec3(0), 2.0f);
     EXPECT_TRUE(world.IsGrounded(character));
-    EXPECT_NEAR(Position().y, 0.0f, 0.05f);
+    EXPECT_NEAR(Position().y, 0.0f, 0.005f);
     EXPECT_NEAR(Position().x, 0.0f, 1e-3f);
 }
 
@@ -70,7 +70,7 @@ TEST_F(CharacterFixture, WalksOnTheGroundAtTheGivenSpeed) {
     const float startX = Position().x;
     Walk(glm::vec3(3.0f, 0, 0), 1.0f);
     EXPECT_NEAR(Position().x - startX, 3.0f, 0.15f);
-    EXPECT_NEAR(Position().y, 0.0f, 0.05f);
+    EXPECT_NEAR(Position().y, 0.0f, 0.005f);
     EXPECT_TRUE(world.IsGrounded(character));
 }
 
@@ -93,7 +93,7 @@ TEST_F(CharacterFixture, FenceStopsTheWalkerUnlessDisabled) {
             EXPECT_GT(p.x, 7.0f);
         }
         EXPECT_NEAR(p.z, 0.0f, 0.01f);
-        EXPECT_NEAR(p.y, 0.0f, 0.05f);
+        EXPECT_NEAR(p.y, 0.0f, 0.005f);
         world.Remove(id);
     }
 }
@@ -115,7 +115,7 @@ TEST_F(CharacterFixture, ClimbsAStepButNotAWall) {
     Walk(glm::vec3(0), 0.5f);
     Walk(glm::vec3(3.0f, 0, 0), 1.5f);
     EXPECT_GT(Position().x, 3.0f);
-    EXPECT_NEAR(Position().y, 0.2f, 0.05f);
+    EXPECT_NEAR(Position().y, 0.2f, 0.005f);
     EXPECT_TRUE(world.IsGrounded(character));
 }
 
@@ -187,7 +187,7 @@ TEST(CharacterOwnGravity, FallsUnderItsOwnGravityAndLands) {
     EXPECT_FALSE(world.IsGrounded(id));
     for (int i = 0; i < 60; ++i) world.MoveCharacter(id, glm::vec3(0), kFrame);
     EXPECT_TRUE(world.IsGrounded(id));
-    EXPECT_NEAR(world.GetPose(id).position.y, 0.0f, 0.05f);
+    EXPECT_NEAR(world.GetPose(id).position.y, 0.0f, 0.005f);
 }
 
 }  // namespace
