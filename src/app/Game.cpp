@@ -50,6 +50,10 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
         view_->environment() = FarmEnvironment();
+        // The play scenes are seen looking along +Z (the farm's layout is
+        // turned to face the follow camera): the sun stands behind the
+        // camera's left shoulder, so the fronts the player sees are lit.
+        view_->environment().sun.direction = glm::normalize(glm::vec3(0.45f, -1.0f, 0.55f));
         if (platform_->uiAdapter && platform_->text) {
             // The interface is drawn over the world, every frame.
             view_->AddPass([this](tb::Renderer& renderer) {

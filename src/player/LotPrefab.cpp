@@ -3,9 +3,13 @@
 #include "core/layout/PrefabRegistry.h"
 #include "core/layout/PrefabValues.h"
 #include "platform/scene/GameObject.h"
+#include "player/GuideArrow.h"
 #include "player/PlayerPrefabs.h"
 
-void RegisterPlayerPrefabs(PrefabRegistry& registry) { registry.Add("lot", BuildLotPrefab); }
+void RegisterPlayerPrefabs(PrefabRegistry& registry) {
+    registry.Add("lot", BuildLotPrefab);
+    registry.Add("guide_arrow", BuildGuideArrowPrefab);
+}
 
 void BuildLotPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {
     // TypeUnlock order: Field, Factory, Animal, Tree.
