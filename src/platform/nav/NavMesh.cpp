@@ -76,6 +76,55 @@ void AppendBox(const NavObstacleBox& box, std::vector<float>& verts, std::vector
     for (const auto& f : kFaces) tris.insert(tris.end(), {base + f[0], base + f[1], base + f[2]});
 }
 
+// The footprint of an obstacle box: the convex hull of its corners seen
+// from above, counter-clockwise, as Recast's x, y, z triples.
+std::vector<float> Footprint(const NavObstacleBox& box) {
+    std::vector<glm::vec2> p;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 local((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+        const glm::vec3 c = box.center + box.rotation * (local * box.halfExtents);
+        p.emplace_back(c.x, c.z);
+    }
+    std::sort(p.begin(), p.end(), [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<glm::vec2> hull(2 * p.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {  // monotone chain: lower, then upper hull
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0.0f) --k;
+        hull[k++] = p[i];
+    }
+    for (std::size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], p[i]) <= 0.0f) --k;
+        hull[k++] = p[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    std::vector<float> out;
+    for (const glm::vec2& v : hull) out.insert(out.end(), {v.x, box.center.y, v.y});
+    return out;
+}
+
+// Rasterising an obstacle only fills its surfaces, so the floor inside a
+// box taller than the agent would stay walkable: a pocket no agent can
+// reach, where a nearest-point query could land. Everything from just
+// below a box's bottom (a floor it stands on) to its top is taken out.
+bool MarkObstacleFloors(rcContext& ctx, const NavGeometry& geometry, const NavBuildSettings& s,
+                        rcCompactHeightfield& chf) {
+    for (const NavObstacleBox& box : geometry.Obstacles()) {
+        const std::vector<float> footprint = Footprint(box);
+        if (footprint.size() < 9) continue;  // flat from above: nothing to stand inside
+        float low = box.center.y, high = box.center.y;
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 local((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+            const float y = (box.center + box.rotation * (local * box.halfExtents)).y;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        rcMarkConvexPolyArea(&ctx, footprint.data(), int(footprint.size() / 3), low - s.agentMaxClimb, high,
+                             RC_NULL_AREA, chf);
+    }
+    return true;
+}
+
 }  // namespace
 
 float NavPath::Length() const {
@@ -187,6 +236,7 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
     if (!chf || !contours || !pmesh || !dmesh ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
+        !MarkObstacleFloors(ctx, geometry, s, *chf) ||
         !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) ||
         !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) ||

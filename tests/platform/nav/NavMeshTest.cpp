@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <glm/geometric.hpp>
 
 namespace tb {
@@ -121,6 +123,29 @@ TEST(NavMeshBuild, LowObstacleTopIsNotWalkableButRaisedGroundIs) {
     ASSERT_TRUE(mesh.FindPath({-8, 0, 0}, {0, 0, 0}, path));
     for (const glm::vec3& p : path.corners) EXPECT_FALSE(std::abs(p.x + 4) < 1.5f && std::abs(p.z) < 1.5f);
     EXPECT_GT(path.Length(), 8.0f);
+}
+
+// A building taller than the agent: the floor inside it is no pocket of
+// walkable ground (unreachable, yet a nearest-point query could land there),
+// whether the building stands square or turned.
+TEST(NavMeshBuild, TheFloorInsideATallObstacleIsNotWalkable) {
+    struct Case {
+        const char* name;
+        float yawDegrees;
+    };
+    for (const Case c : {Case{"square", 0.0f}, Case{"turned", 30.0f}}) {
+        NavGeometry g;
+        g.AddGroundQuad({-10, 0, 10}, {10, 0, 10}, {10, 0, -10}, {-10, 0, -10});
+        const glm::quat turn = glm::angleAxis(glm::radians(c.yawDegrees), glm::vec3(0, 1, 0));
+        g.AddObstacleBox({0, 2.0f, 0}, {3.0f, 2.0f, 3.0f}, turn);  // 6 x 4 x 6 house
+        NavMesh mesh;
+        ASSERT_TRUE(mesh.Build(g)) << c.name;
+        glm::vec3 out;
+        EXPECT_FALSE(mesh.FindNearestWalkable({0, 0, 0}, 1.0f, out)) << c.name << ": " << out.x << ", " << out.z;
+        ASSERT_TRUE(mesh.FindNearestWalkable({0, 0, 0}, 5.0f, out)) << c.name;
+        EXPECT_GT(std::max(std::abs(out.x), std::abs(out.z)), 2.5f) << c.name << ": found inside the house";
+        EXPECT_TRUE(mesh.FindNearestWalkable({6, 0, 6}, 0.5f, out)) << c.name << ": the yard stays walkable";
+    }
 }
 
 TEST(NavMeshBuild, BadInputFailsCleanlyAndQueriesAnswerNo) {
