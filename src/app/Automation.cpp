@@ -277,7 +277,12 @@ nlohmann::ordered_json Automation::State() {
     if (const PlayerController* player = FindAvatar(engine)) {
         const glm::vec3 p = player->transform().position();
         auto round = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
+        // Facing: degrees about the vertical, 0 along +Z, 90 along +X.
+        const glm::vec3 f = player->transform().forward();
+        double facing = std::round(glm::degrees(std::atan2(double(f.x), double(f.z))) * 10.0) / 10.0;
+        if (facing < 0.0) facing += 360.0;
         r["player"] = json{{"position", json::array({round(p.x), round(p.y), round(p.z)})},
+                           {"facing", facing},
                            {"posture", std::string(EnumName(player->currentStatusPlayer, kStatusPlayerNames))}};
     }
     json actions = json::array();

@@ -63,7 +63,7 @@ struct FarmAvatarTest : ::testing::Test {
 
 TEST_F(FarmAvatarTest, StandsOnTheGroundAndTheFenceStopsIt) {
     PlayerController& p = *Avatar();
-    EXPECT_NEAR(p.transform().position().y, 0.0f, 0.1f);
+    EXPECT_NEAR(p.transform().position().y, 0.0f, 0.005f) << "feet on the ground, not in it";
     EXPECT_TRUE(p.controller->isGrounded());
 
     // The east fence: walk at it from 3 m inside and keep pushing.
@@ -82,6 +82,10 @@ TEST_F(FarmAvatarTest, StandsOnTheGroundAndTheFenceStopsIt) {
     EXPECT_GT(at.x, centre.x - half.x - 1.0f) << "it did walk up to it";
     EXPECT_NEAR(at.y, 0.0f, 0.1f);
     EXPECT_TRUE(p.controller->isGrounded());
+    EXPECT_NEAR(Run(R"({"cmd":"state"})")["player"]["facing"].get<double>(), 90.0, 0.5) << "turned to +X";
+    // And turns the way it is steered next, down the screen.
+    Run(R"({"cmd":"hold","x":0,"y":-1,"seconds":0.5})");
+    EXPECT_NEAR(Run(R"({"cmd":"state"})")["player"]["facing"].get<double>(), 180.0, 0.5);
 }
 
 TEST_F(FarmAvatarTest, WalkToReachesTheStorageHouseAndLightsItsMarker) {
