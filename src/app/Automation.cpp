@@ -6,6 +6,9 @@
 
 #include "app/Scenes.h"
 #include "core/layout/PrefabInstance.h"
+#include "farm/AutoHarvestManager.h"
+#include "farm/FieldState.h"
+#include "farm/WeatherManager.h"
 #include "platform/render/Renderer.h"
 #include "platform/view/SceneView.h"
 #include "platform/window/Window.h"
@@ -289,6 +292,40 @@ nlohmann::ordered_json Automation::State() {
     if (const UIAction* panel = engine.scenes().FindObjectOfType<UIAction>())
         for (AllActionPlayer a : panel->VisibleActions()) actions.push_back(std::string(EnumName(a, kAllActionPlayerNames)));
     r["actions"] = std::move(actions);
+
+    // The facilities of the farm (crop fields for now), the current mission
+    // and the two boosts.
+    auto round3 = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
+    auto point = [&](const glm::vec3& p) { return json::array({round3(p.x), round3(p.y), round3(p.z)}); };
+    json facilities = json::array();
+    for (const FieldSnapshot& field : DescribeFields(engine)) {
+        json tiles = json::array();
+        for (const FieldSnapshot::Tile& tile : field.tiles)
+            tiles.push_back(json{{"position", point(tile.position)}, {"crop", tile.onTree}});
+        glm::vec3 centre(0.0f);
+        for (const FieldSnapshot::Tile& tile : field.tiles) centre += tile.position;
+        if (!field.tiles.empty()) centre /= float(field.tiles.size());
+        facilities.push_back(json{{"name", field.name},
+                                  {"path", field.path},
+                                  {"type", "field"},
+                                  {"position", point(centre)},
+                                  {"status", field.status},
+                                  {"time", round3(field.secondsLeft)},
+                                  {"product", field.idProduct},
+                                  {"tiles", std::move(tiles)}});
+    }
+    r["facilities"] = std::move(facilities);
+    const int mission = PlayerPrefSave::IdMissionCurrent();
+    const auto& missions = catalogue_.dataMission.listMission;
+    if (mission >= 0 && size_t(mission) < missions.size()) {
+        r["missionProgress"] = json{{"id", mission},
+                                    {"count", PlayerPrefSave::GetCountMission(mission)},
+                                    {"need", missions[size_t(mission)].CountNeed}};
+    } else {
+        r["missionProgress"] = nullptr;  // every mission is done
+    }
+    r["raining"] = WeatherManager::instance != nullptr && WeatherManager::instance->isRaining;
+    r["autoHarvest"] = AutoHarvestManager::instance != nullptr && AutoHarvestManager::instance->isAuto;
     if (tb::SceneView* view = game_->view()) {
         const tb::RenderStats& stats = view->renderer().Stats();
         r["render"] = json{{"drawCalls", stats.drawCalls},

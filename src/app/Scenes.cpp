@@ -8,6 +8,7 @@
 #include "core/layout/PrefabRegistry.h"
 #include "core/layout/PrefabValues.h"
 #include "decoration/DecorationPrefabs.h"
+#include "effects/EffectPrefabs.h"
 #include "farm/FarmPrefabs.h"
 #include "platform/base/Paths.h"
 #include "player/AvatarPrefabs.h"
@@ -117,6 +118,7 @@ PrefabRegistry GamePrefabs() {
 // its camera rig, the farm's canvas (joystick, action panel) and the zone
 // markers are added on top.
 void BuildFarmScene(tb::Scene& scene) {
+    BuildEffectManager(scene);  // first, so its pool flush precedes every farm object's waking
     LoadSceneLayout(scene, "farm.json");
     tb::GameObject* farm = scene.FindRoot("Farm");
     tb::GameObject* avatar = farm ? farm->Find("Player") : nullptr;

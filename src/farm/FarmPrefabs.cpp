@@ -13,6 +13,8 @@ void RegisterFarmPrefabs(PrefabRegistry& registry) {
     registry.Add("machine", BuildMachinePrefab);
     registry.Add("storage_house", BuildStorageHousePrefab);
     registry.Add("main_house", BuildMainHousePrefab);
+    registry.Add("weather_manager", BuildWeatherManagerPrefab);
+    registry.Add("auto_harvest_manager", BuildAutoHarvestManagerPrefab);
 }
 
 namespace {

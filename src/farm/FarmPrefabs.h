@@ -9,6 +9,8 @@
 //   "pen"          an animal pen: fenced paddock, animals, house behind it
 //   "machine"      a production machine with its production lines
 //   "storage_house", "main_house"   the two buildings with walk-in zones
+//   "weather_manager"       the rain boost, with its pooled rain effect
+//   "auto_harvest_manager"  the auto-harvest boost
 //
 // The values each reads are listed in docs/layout.md.
 #pragma once
@@ -27,6 +29,8 @@ void BuildPenPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& con
 void BuildMachinePrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context);
 void BuildStorageHousePrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context);
 void BuildMainHousePrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context);
+void BuildWeatherManagerPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context);
+void BuildAutoHarvestManagerPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context);
 
 // Adds the farm's prefab types to a registry.
 void RegisterFarmPrefabs(PrefabRegistry& registry);

@@ -193,6 +193,19 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, PlayerController* player) {
     }
 
     out.actionPanel = &BuildActionPanel(canvasObject);
+
+    // The mission panel sits under the HUD's top bar. The level-up popup is
+    // modal: it gets a canvas of its own over the start scene's interface,
+    // so its dim covers the HUD too.
+    tb::UiLayoutLoader loader;
+    RegisterGameUiComponents(loader);
+    LoadScreen(loader, "mission", canvasObject);
+    tb::GameObject& popupObject = scene.CreateObject("CanvasFarmPopup");
+    auto& popupCanvas = popupObject.AddComponent<tb::Canvas>();
+    popupCanvas.SetReferenceResolution(tb::Canvas::kDefaultReference);
+    popupCanvas.SetMatchWidthOrHeight(0.5f);
+    popupCanvas.SetSortingOrder(10);
+    LoadScreen(loader, "level_up", popupObject);
     return out;
 }
 

@@ -49,8 +49,9 @@ struct FarmCanvas {
     UIAction* actionPanel = nullptr;
 };
 // The farm's own canvas (drawn under the start scene's interface): the
-// full-screen joystick, then the action panel. The avatar, when given,
-// steers by that joystick.
+// full-screen joystick, the action panel and the mission panel; and the
+// farm's popup canvas over the interface with the level-up popup. The
+// avatar, when given, steers by that joystick.
 FarmCanvas BuildFarmCanvas(tb::Scene& scene, PlayerController* player = nullptr);
 
 // Gives every facility zone of the scene that has a "Circle" spot its

@@ -1,6 +1,6 @@
 // The round settings button: opens the settings popup (with its fade and
-// scale-in). The heads-up display will carry it; until then it sits on the
-// start scene's canvas.
+// scale-in). It sits on the start scene's canvas beside the heads-up display,
+// so it stays in reach in every scene.
 #pragma once
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"

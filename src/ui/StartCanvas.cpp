@@ -5,10 +5,13 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiLayoutLoader.h"
 #include "ui/BaseUI.h"
+#include "ui/BtnHarvest.h"
+#include "ui/BtnRain.h"
 #include "ui/BtnSetting.h"
 #include "ui/CanvasReferenceScaler.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIController.h"
+#include "ui/UIMain.h"
 #include "ui/UiLayouts.h"
 
 void BuildStartCanvas(tb::Scene& scene, const Catalogue& catalogue) {
@@ -20,13 +23,24 @@ void BuildStartCanvas(tb::Scene& scene, const Catalogue& catalogue) {
     canvas.SetReferenceResolution(tb::Canvas::kDefaultReference);
     canvas.SetMatchWidthOrHeight(0.5f);
     canvasObject.AddComponent<CanvasReferenceScaler>();
-    canvasObject.AddComponent<UIController>().canvas = &canvas;
+    auto& controller = canvasObject.AddComponent<UIController>();
+    controller.canvas = &canvas;
 
+    // Draw order: the heads-up display at the back, its offer popups and
+    // the settings over it, notices over every popup, the loading screen on top.
     tb::UiLayoutLoader loader;
     RegisterGameUiComponents(loader);
+    tb::GameObject& hud = LoadScreen(loader, "hud", canvasObject);
     tb::GameObject& settingsButton = LoadScreen(loader, "settings_button", canvasObject);
+    tb::GameObject& rainOffer = LoadScreen(loader, "rain_offer", canvasObject);
+    tb::GameObject& harvestOffer = LoadScreen(loader, "harvest_offer", canvasObject);
     tb::GameObject& settings = LoadScreen(loader, "settings", canvasObject);
     LoadScreen(loader, "notice", canvasObject);
     LoadScreen(loader, "loading", canvasObject);
+
+    controller.UIMain = hud.GetComponent<UIMain>();
     if (auto* open = settingsButton.GetComponent<BtnSetting>()) open->popup = settings.GetComponent<BaseUI>();
+    if (auto* rain = hud.GetComponentInChildren<BtnRain>(true)) rain->offer = rainOffer.GetComponent<BaseUI>();
+    if (auto* harvest = hud.GetComponentInChildren<BtnHarvest>(true))
+        harvest->offer = harvestOffer.GetComponent<BaseUI>();
 }

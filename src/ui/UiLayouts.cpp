@@ -1,23 +1,34 @@
 #include "ui/UiLayouts.h"
 
 #include <stdexcept>
+#include <utility>
 
+#include "commerce/UIMission.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayoutLoader.h"
+#include "player/UILevelUp.h"
+#include "ui/BadgePulse.h"
 #include "ui/BaseUI.h"
+#include "ui/BtnHarvest.h"
+#include "ui/BtnRain.h"
 #include "ui/BtnSetting.h"
 #include "ui/CanvasReferenceScaler.h"
+#include "ui/HudGroup.h"
 #include "ui/ItemChangeLanguage.h"
 #include "ui/NotiManager.h"
 #include "ui/OnChangeFontTextmesh.h"
 #include "ui/PanelResize.h"
 #include "ui/RotateToCamera.h"
 #include "ui/SoundClick.h"
+#include "ui/UIHarvest.h"
 #include "ui/UILoading.h"
+#include "ui/UIMain.h"
+#include "ui/UIMiniMap.h"
+#include "ui/UIRain.h"
 #include "ui/UISetting.h"
 
 namespace {
@@ -36,6 +47,80 @@ T* Linked(tb::UiFieldReader& r, const char* key, const char* what) {
 void ReadPaths(tb::UiFieldReader& r, std::initializer_list<const char*> keys) {
     std::string ignored;
     for (const char* key : keys) r.Path(key, ignored);
+}
+
+template <typename T>
+void LinkObject(tb::UiFieldReader& r, const char* key, tb::Handle<T>& out) {
+    if (r.Has(key)) out = r.Object(key);
+}
+
+// The two boost buttons share their fields.
+template <typename T>
+void RegisterBoostButton(tb::UiLayoutLoader& loader, const char* type) {
+    loader.Register<T>(
+        type, [](T&, tb::UiFieldReader& r) { ReadPaths(r, {"btnRain", "countdown", "txtCountdown"}); },
+        [](T& c, tb::UiFieldReader& r) {
+            c.btnRain = Linked<tb::Button>(r, "btnRain", "Button");
+            LinkObject(r, "countdown", c.countdown);
+            c.txtCountdown = Linked<tb::Text>(r, "txtCountdown", "Text");
+        });
+}
+
+// And so do the two offer popups.
+template <typename T>
+void RegisterBoostOffer(tb::UiLayoutLoader& loader, const char* type) {
+    loader.Register<T>(
+        type, [](T&, tb::UiFieldReader& r) { ReadPaths(r, {"btnWatch", "btnClose"}); },
+        [](T& c, tb::UiFieldReader& r) {
+            c.btnWatch = Linked<tb::Button>(r, "btnWatch", "Button");
+            c.btnClose = Linked<tb::Button>(r, "btnClose", "Button");
+        });
+}
+
+void RegisterHud(tb::UiLayoutLoader& loader) {
+    loader.Register<UIMain>(
+        "UIMain",
+        [](UIMain&, tb::UiFieldReader& r) {
+            ReadPaths(r, {"txtGold", "txtGem", "txtLevel", "txtExpLevel", "imgFillLevel", "storeHouse", "iconExp",
+                          "iconGem", "iconGold", "iconNotiStorage", "iconNotiDeco", "txtCustomer", "autoHarvest",
+                          "buttonDeco", "buttonZoom", "buttonBackFarm", "buttonTestExp", "buttonTestGold",
+                          "buttonTestGem", "buttonStorage", "testButtons"});
+        },
+        [](UIMain& c, tb::UiFieldReader& r) {
+            c.txtGold = Linked<tb::Text>(r, "txtGold", "Text");
+            c.txtGem = Linked<tb::Text>(r, "txtGem", "Text");
+            c.txtLevel = Linked<tb::Text>(r, "txtLevel", "Text");
+            c.txtExpLevel = Linked<tb::Text>(r, "txtExpLevel", "Text");
+            c.txtCustomer = Linked<tb::Text>(r, "txtCustomer", "Text");
+            c.imgFillLevel = Linked<tb::Image>(r, "imgFillLevel", "Image");
+            for (auto [key, handle] : {std::pair{"storeHouse", &c.storeHouse}, std::pair{"iconExp", &c.iconExp},
+                                       std::pair{"iconGem", &c.iconGem}, std::pair{"iconGold", &c.iconGold},
+                                       std::pair{"iconNotiStorage", &c.iconNotiStorage},
+                                       std::pair{"iconNotiDeco", &c.iconNotiDeco},
+                                       std::pair{"autoHarvest", &c.autoHarvest},
+                                       std::pair{"testButtons", &c.testButtons}})
+                LinkObject(r, key, *handle);
+            for (auto [key, handle] :
+                 {std::pair{"buttonDeco", &c.buttonDeco}, std::pair{"buttonZoom", &c.buttonZoom},
+                  std::pair{"buttonBackFarm", &c.buttonBackFarm}, std::pair{"buttonTestExp", &c.buttonTestExp},
+                  std::pair{"buttonTestGold", &c.buttonTestGold}, std::pair{"buttonTestGem", &c.buttonTestGem},
+                  std::pair{"buttonStorage", &c.buttonStorage}})
+                *handle = Linked<tb::Button>(r, key, "Button");
+            HudGroup::AddMembers(c.gameObject(), c);
+        });
+    loader.Register<HudGroup>("HudGroup", [](HudGroup& c, tb::UiFieldReader& r) {
+        std::string text, bad;
+        if (!r.String("groups", text)) return;
+        if (!HudGroup::Parse(text, c.groups, bad))
+            r.Error("groups",
+                    "unknown group \"" + bad + "\" (known: AllButtonUI, UIDecor, UIFarm, OffUIMachine, AllUITutorial)");
+    });
+    loader.Register<BadgePulse>("BadgePulse", [](BadgePulse&, tb::UiFieldReader&) {});
+    loader.Register<UIMiniMap>("UIMiniMap", [](UIMiniMap&, tb::UiFieldReader&) {});
+    RegisterBoostButton<BtnRain>(loader, "BtnRain");
+    RegisterBoostButton<BtnHarvest>(loader, "BtnHarvest");
+    RegisterBoostOffer<UIRain>(loader, "UIRain");
+    RegisterBoostOffer<UIHarvest>(loader, "UIHarvest");
 }
 
 }  // namespace
@@ -106,6 +191,10 @@ void RegisterGameUiComponents(tb::UiLayoutLoader& loader) {
     loader.Register<PanelResize>("PanelResize", [](PanelResize&, tb::UiFieldReader&) {});
     loader.Register<RotateToCamera>("RotateToCamera", [](RotateToCamera&, tb::UiFieldReader&) {});
     loader.Register<BtnSetting>("BtnSetting", [](BtnSetting&, tb::UiFieldReader&) {});
+    RegisterHud(loader);
+    // The farm's progression screens: the level-up popup and the mission panel.
+    UILevelUp::RegisterLayout(loader);
+    UIMission::RegisterLayout(loader);
 }
 
 std::filesystem::path ScreenLayoutFile(const std::string& name) {

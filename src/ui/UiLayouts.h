@@ -13,7 +13,10 @@ class UiLayoutLoader;
 
 // Adds BaseUI, UILoading, UISetting, NotiManager, SoundClick,
 // ItemChangeLanguage, OnChangeFontTextmesh, CanvasReferenceScaler,
-// PanelResize, RotateToCamera and BtnSetting with their fields.
+// PanelResize, RotateToCamera and BtnSetting with their fields, and the
+// heads-up display's UIMain, HudGroup, BadgePulse, UIMiniMap, BtnRain,
+// BtnHarvest, UIRain and UIHarvest, and the farm's mission panel (UIMission)
+// and level-up popup (UILevelUp).
 void RegisterGameUiComponents(tb::UiLayoutLoader& loader);
 
 // The file of a screen: <asset dir>/ui/<name>.json.

@@ -1,0 +1,216 @@
+// The first minutes of a new player, played through the automation
+// interface only (what a player could do: walk, press the buttons on
+// screen, wait): harvest the ripe tutorial field, sow it as mission 0 asks,
+// harvest it again for mission 1, see both missions pay their gold, sow a
+// real growth, restart the game in the middle of it and find it resumed,
+// then buy rain with a video and watch the growth run three times as fast.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Automation.h"
+#include "app/Platform.h"
+#include "core/data/CatalogueLoader.h"
+#include "platform/clock/FakeClock.h"
+#include "platform/input/Input.h"
+#include "platform/store/MemoryStore.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct FirstLoopScenario : ::testing::Test {
+    tb::MemoryStore store;
+    tb::FakeClock clock;
+    Catalogue catalogue;
+    tb::Input input;  // the joystick and keys the automation drives
+    Platform platform;
+    std::unique_ptr<Automation> automation;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error)) << error;
+        platform.input = &input;
+        automation = std::make_unique<Automation>(store, clock, catalogue, 21, &platform);
+    }
+    json Do(const json& cmd) {
+        json r = json::parse(automation->Execute(cmd.dump()));
+        EXPECT_TRUE(r.value("ok", false)) << cmd.dump() << " -> " << r.dump();
+        return r;
+    }
+    json State() { return Do({{"cmd", "state"}}); }
+    void Wait(double seconds) { Do({{"cmd", "wait"}, {"seconds", seconds}}); }
+    json Field(const std::string& name) {
+        const json state = State();
+        for (const json& f : state["facilities"])
+            if (f["name"] == name) return f;
+        ADD_FAILURE() << "no facility " << name;
+        return json::object();
+    }
+    void WalkTo(const json& position) {
+        Do({{"cmd", "walk_to"}, {"x", position[0]}, {"z", position[2]}, {"timeout", 30}});
+    }
+    // Closes the level-up popup as a player at a keyboard does; it holds the
+    // avatar still while it is up.
+    void CloseLevelUp() {
+        Do({{"cmd", "key"}, {"key", "Space"}});
+        Wait(1.0);
+        // Closing it asks for a full-screen video, which plays through here.
+        for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
+    }
+    // Walks over every tile of the field, in its order; a level reached on
+    // the way pops up its popup, which is closed before walking on.
+    void CrossTiles(const std::string& field) {
+        const json tiles = Field(field)["tiles"];
+        for (const json& tile : tiles) {
+            const int level = State()["level"];
+            const json at = tile["position"];
+            json r = json::parse(automation->Execute(
+                json{{"cmd", "walk_to"}, {"x", at[0]}, {"z", at[2]}, {"timeout", 6}}.dump()));
+            Do({{"cmd", "frames"}, {"n", 3}});
+            if (State()["level"] != level) {
+                ++levelUps;
+                CloseLevelUp();
+                if (!r.value("ok", false)) WalkTo(at);
+            } else {
+                EXPECT_TRUE(r.value("ok", false)) << r.dump();
+            }
+        }
+        Do({{"cmd", "frames"}, {"n", 5}});
+    }
+    // Gold paid by the level table for arriving at levels from+1 .. to.
+    int LevelGold(int from, int to) {
+        int sum = 0;
+        for (int l = from + 1; l <= to; ++l) sum += catalogue.LevelRecord(l).rewardGold;
+        return sum;
+    }
+    int levelUps = 0;
+    void Press(const char* action) { Do({{"cmd", "press"}, {"action", action}}); }
+    bool Shows(const char* action) {
+        const json state = State();
+        for (const json& a : state["actions"])
+            if (a == action) return true;
+        return false;
+    }
+    int Count(const std::string& field, bool crop) {
+        int n = 0;
+        const json f = Field(field);
+        for (const json& tile : f["tiles"]) n += tile["crop"] == crop;
+        return n;
+    }
+};
+
+TEST_F(FirstLoopScenario, TutorialFieldMissionsRestartAndRain) {
+    const std::string field = "Field_Wheat_1";
+    Wait(8.0);  // loading screen, then the full-screen video after it plays through
+
+    // A new farm: the tutorial field stands ripe, mission 0 is current.
+    json f = Field(field);
+    ASSERT_EQ(f["type"], "field");
+    EXPECT_EQ(f["status"], "havest");
+    ASSERT_EQ(f["tiles"].size(), 6u);
+    EXPECT_EQ(Count(field, true), 6);
+    json s = State();
+    EXPECT_EQ(s["missionProgress"], json::parse(R"({"id":0,"count":0,"need":6})"));
+    const int gold = s["gold"];
+    EXPECT_EQ(s["raining"], false);
+    EXPECT_EQ(s["autoHarvest"], false);
+
+    // Walk onto it: the harvest button; harvest every tile.
+    WalkTo(f["position"]);
+    ASSERT_TRUE(Shows("Harvest"));
+    Press("Harvest");
+    EXPECT_EQ(State()["player"]["posture"], "thuhoach");
+    CrossTiles(field);
+    s = State();
+    EXPECT_EQ(s["stock"]["0"], 6);
+    EXPECT_EQ(Field(field)["status"], "free");
+    EXPECT_EQ(s["missionProgress"]["count"], 0) << "harvests are not mission 0's progress";
+    ASSERT_TRUE(Shows("Seed"));
+
+    // Sow every tile: mission 0 completes and pays; the tutorial growth is 2 s.
+    Press("Seed");
+    EXPECT_EQ(State()["player"]["posture"], "gieohat");
+    CrossTiles(field);
+    s = State();
+    EXPECT_EQ(s["mission"], 1);
+    EXPECT_EQ(s["gold"], gold + 20 + LevelGold(1, s["level"]));
+    f = Field(field);
+    EXPECT_EQ(f["status"], "growing");
+    EXPECT_LE(f["time"].get<double>(), 2.0);
+    EXPECT_FALSE(Shows("Water")) << "no watering during the tutorial";
+
+    Wait(2.5);
+    EXPECT_EQ(Field(field)["status"], "havest");
+    ASSERT_TRUE(Shows("Harvest"));
+    Press("Harvest");
+    CrossTiles(field);
+    s = State();
+    EXPECT_EQ(s["mission"], 2);
+    EXPECT_EQ(s["gold"], gold + 20 + 30 + LevelGold(1, s["level"]));
+    EXPECT_EQ(s["stock"]["0"], 12);
+    // Twelve harvests of 2 experience each: levels 2 and 3 (6 and 12 needed), 6 towards level 4.
+    EXPECT_EQ(s["level"], 3);
+    EXPECT_EQ(s["exp"], 6);
+    EXPECT_EQ(levelUps, 2);
+
+    // Past the tutorial a growth takes the product's own time, and the
+    // gem and video buttons are offered.
+    ASSERT_TRUE(Shows("Seed"));
+    Press("Seed");
+    CrossTiles(field);
+    f = Field(field);
+    ASSERT_EQ(f["status"], "growing");
+    const double full = catalogue.dataProduct.listProduct[0].timeProduce;
+    ASSERT_GT(full, 12.0) << "the scenario needs a wheat growth of more than 12 s";
+    EXPECT_NEAR(f["time"].get<double>(), full, 1.0);
+    EXPECT_TRUE(Shows("Water"));
+    EXPECT_TRUE(Shows("HarvestAds"));
+
+    // Restart in the middle of it: it resumes from the seconds it had left.
+    Wait(4.0);
+    const double before = Field(field)["time"].get<double>();
+    Do({{"cmd", "restart"}});
+    Wait(3.0);
+    f = Field(field);
+    EXPECT_EQ(f["status"], "growing");
+    EXPECT_EQ(Count(field, true), 6);
+    EXPECT_LE(f["time"].get<double>(), before);
+    EXPECT_GE(f["time"].get<double>(), before - 4.0) << "time with the game closed does not count";
+
+    // Let it ripen and bring it in.
+    for (int i = 0; i < 40 && Field(field)["status"] != "havest"; ++i) Wait(1.0);
+    ASSERT_EQ(Field(field)["status"], "havest");
+    WalkTo(Field(field)["position"]);
+    ASSERT_TRUE(Shows("Harvest"));
+    Press("Harvest");
+    CrossTiles(field);
+    ASSERT_EQ(Field(field)["status"], "free");
+
+    // Past the tutorial the rain button is on the HUD (the scenario skips
+    // the missions in between). A watched video buys 90 s of rain ...
+    Do({{"cmd", "set"}, {"key", "IdMissionCurrent"}, {"kind", "int"}, {"value", 9}});
+    Do({{"cmd", "restart"}});
+    Wait(8.0);  // loading, then the full-screen video after it
+    Do({{"cmd", "click"}, {"path", "Canvas/UIMain/FarmRight/BtnRain"}});
+    Wait(1.0);
+    Do({{"cmd", "click"}, {"path", "Canvas/UIRain/Popup/BtnWatch"}});
+    for (int i = 0; i < 30 && State()["raining"] != true; ++i) Wait(1.0);
+    ASSERT_EQ(State()["raining"], true);
+
+    // ... and under it a wheat growth runs three times as fast.
+    WalkTo(Field(field)["position"]);
+    ASSERT_TRUE(Shows("Seed"));
+    Press("Seed");
+    CrossTiles(field);
+    f = Field(field);
+    ASSERT_EQ(f["status"], "growing");
+    const double sown = f["time"].get<double>();
+    Wait(4.0);
+    EXPECT_NEAR(Field(field)["time"].get<double>(), sown - 12.0, 3.01) << "3 seconds a tick while it rains";
+    for (int i = 0; i < 20 && Field(field)["status"] != "havest"; ++i) Wait(0.5);
+    EXPECT_EQ(Field(field)["status"], "havest");
+    EXPECT_EQ(State()["raining"], true) << "well within the 90 s of rain";
+}
+
+}  // namespace
