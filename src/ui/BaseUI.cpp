@@ -44,6 +44,7 @@ void BaseUI::FadeTo(float alpha, bool smooth) {
 
 void BaseUI::ShowPopup(bool smooth) {
     shown_ = true;
+    showFrame_ = engine().time().frameCount();
     if (tb::CanvasGroup* group = canvasGroup.Get()) {
         group->interactable = true;
         group->blocksRaycasts = true;

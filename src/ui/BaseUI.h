@@ -6,6 +6,7 @@
 #pragma once
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -38,12 +39,15 @@ public:
     tb::Handle<tb::GameObject> popupSlide;    // body that slides vertically on show
     float fromY = 0.0f;                       // anchored Y where the slide starts
     float toY = 0.0f;                         // and where it ends
+    bool closeOnEscape = false;               // Escape (a controller's B) hides it when it is the newest shown
 
     // `smooth` fades over half a second; otherwise the change is at once.
     void ShowPopup(bool smooth);
     void HidePopup(bool smooth);
     // Shown (opacity 1 or fading in, input on) since the last show or hide.
     bool IsShown() const { return shown_; }
+    // The frame of the last show (larger is newer).
+    int64_t showFrame() const { return showFrame_; }
 
     void Awake() override;
     void Start() override;
@@ -52,4 +56,5 @@ public:
 private:
     void FadeTo(float alpha, bool smooth);
     bool shown_ = false;
+    int64_t showFrame_ = -1;
 };

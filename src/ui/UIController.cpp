@@ -4,7 +4,11 @@
 #include "core/PlayerPrefSave.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/BaseUI.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
@@ -23,6 +27,26 @@ void UIController::Start() {
     EventDispatcher::Instance().PostEvent<EventID::OnChangeProduct>();
     ChangeGold(0);
     engine().scheduler().Timer(1.0, [this] { ChangeGem(0); }).AddTo(*this);
+}
+
+void UIController::Update() {
+    const tb::UiSystem* ui = engine().GetService<tb::UiSystem>();
+    const tb::Input* input = ui ? ui->input() : nullptr;
+    if (!input || !input->GetKeyDown(tb::Key::Escape)) return;
+    // The newest shown; of popups shown in the same frame, the one drawn
+    // last (on top).
+    BaseUI* newest = nullptr;
+    std::vector<BaseUI*> popups;
+    for (const auto& scene : engine().scenes().loadedScenes())
+        for (const auto& root : scene->roots()) {
+            popups.clear();
+            root->GetComponentsInChildren<BaseUI>(popups);
+            for (BaseUI* p : popups)
+                if (p->closeOnEscape && p->IsShown() && p->gameObject().activeInHierarchy() &&
+                    (!newest || p->showFrame() >= newest->showFrame()))
+                    newest = p;
+        }
+    if (newest) newest->HidePopup(true);
 }
 
 void UIController::OnDestroy() {

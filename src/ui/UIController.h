@@ -1,8 +1,9 @@
 // The registry of the main interface: the canvas flying icons are placed
 // on, the heads-up display, and the one road through which gold and gems
 // change (apart from the first-run balances) and most stock changes, so the
-// matching event is always posted. It also records the moment the game
-// goes to the background or quits ("TimeExit").
+// matching event is always posted. It also closes the newest popup on
+// Escape and records the moment the game goes to the background or quits
+// ("TimeExit").
 #pragma once
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -29,6 +30,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Escape (a controller's B) hides the newest shown popup that closes on
+    // it; one press closes one popup.
+    void Update() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;

@@ -133,6 +133,7 @@ void RegisterGameUiComponents(tb::UiLayoutLoader& loader) {
             r.Bool("isAutoHide", c.isAutoHide);
             r.Bool("soundOpen", c.soundOpen);
             r.Bool("soundClose", c.soundClose);
+            r.Bool("closeOnEscape", c.closeOnEscape);
             r.Float("fromY", c.fromY);
             r.Float("toY", c.toY);
             ReadPaths(r, {"PopupShow", "popupSlide"});
