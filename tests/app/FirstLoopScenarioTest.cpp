@@ -8,38 +8,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Automation.h"
-#include "app/Platform.h"
-#include "core/data/CatalogueLoader.h"
-#include "platform/clock/FakeClock.h"
-#include "platform/input/Input.h"
-#include "platform/store/MemoryStore.h"
+#include "support/PlayedGame.h"
+
 
 using nlohmann::json;
 
 namespace {
 
-struct FirstLoopScenario : ::testing::Test {
-    tb::MemoryStore store;
-    tb::FakeClock clock;
-    Catalogue catalogue;
-    tb::Input input;  // the joystick and keys the automation drives
-    Platform platform;
-    std::unique_ptr<Automation> automation;
-
+struct FirstLoopScenario : PlayedGame {
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error)) << error;
-        platform.input = &input;
-        automation = std::make_unique<Automation>(store, clock, catalogue, 21, &platform);
+        PlayedGame::SetUp();
+        Play(21);
     }
-    json Do(const json& cmd) {
-        json r = json::parse(automation->Execute(cmd.dump()));
-        EXPECT_TRUE(r.value("ok", false)) << cmd.dump() << " -> " << r.dump();
-        return r;
-    }
-    json State() { return Do({{"cmd", "state"}}); }
-    void Wait(double seconds) { Do({{"cmd", "wait"}, {"seconds", seconds}}); }
+    json State() { return Do(json{{"cmd", "state"}}); }
     json Field(const std::string& name) {
         const json state = State();
         for (const json& f : state["facilities"])
@@ -65,8 +46,7 @@ struct FirstLoopScenario : ::testing::Test {
         for (const json& tile : tiles) {
             const int level = State()["level"];
             const json at = tile["position"];
-            json r = json::parse(automation->Execute(
-                json{{"cmd", "walk_to"}, {"x", at[0]}, {"z", at[2]}, {"timeout", 6}}.dump()));
+            json r = Execute(json{{"cmd", "walk_to"}, {"x", at[0]}, {"z", at[2]}, {"timeout", 6}});
             Do({{"cmd", "frames"}, {"n", 3}});
             if (State()["level"] != level) {
                 ++levelUps;

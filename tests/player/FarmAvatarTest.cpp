@@ -19,6 +19,7 @@
 #include "player/AvatarSteering.h"
 #include "player/CircleArea.h"
 #include "player/PlayerController.h"
+#include "support/PlayedGame.h"
 
 using json = nlohmann::ordered_json;
 using Observer::EventDispatcher;
@@ -26,19 +27,10 @@ using Observer::EventID;
 
 namespace {
 
-struct FarmAvatarTest : ::testing::Test {
-    tb::MemoryStore store;
-    tb::FakeClock clock;
-    Catalogue catalogue;
-    tb::Input input;
-    Platform platform;
-    std::unique_ptr<Automation> automation;
-
+struct FarmAvatarTest : PlayedGame {
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error)) << error;
-        platform.input = &input;
-        automation = std::make_unique<Automation>(store, clock, catalogue, 5, &platform);
+        PlayedGame::SetUp();
+        Play();
         // Past the loading screen and the full-screen video after it, which
         // is closed as soon as it can be.
         Run(R"({"cmd":"ads","policy":"close"})");

@@ -5,42 +5,23 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "app/Automation.h"
-#include "app/Platform.h"
-#include "core/data/CatalogueLoader.h"
-#include "platform/clock/FakeClock.h"
-#include "platform/input/Input.h"
 #include "platform/scene/Engine.h"
-#include "platform/store/MemoryStore.h"
+#include "support/PlayedGame.h"
 #include "ui/BaseUI.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct EscapeTest : ::testing::Test {
-    tb::MemoryStore store;
-    tb::FakeClock clock;
-    Catalogue catalogue;
-    tb::Input input;
-    Platform platform;
-    std::unique_ptr<Automation> automation;
-
+struct EscapeTest : PlayedGame {
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error)) << error;
-        platform.input = &input;
+        PlayedGame::SetUp();
         store.SetInt("IdMissionCurrent", 9);  // past the tutorial: the rain button is on the HUD
-        automation = std::make_unique<Automation>(store, clock, catalogue, 5, &platform);
+        Play();
         Do(R"({"cmd":"ads","policy":"close"})");
-        Do(R"({"cmd":"wait","seconds":6})");  // loading, then the video after it
+        Wait(6.0);  // loading, then the video after it
     }
-    json Do(const std::string& line) {
-        json r = json::parse(automation->Execute(line));
-        EXPECT_TRUE(r.value("ok", false)) << line << " -> " << r.dump();
-        return r;
-    }
-    void Click(const std::string& path) { Do(json{{"cmd", "click"}, {"path", path}}.dump()); }
+    void Click(const std::string& path) { Do(json{{"cmd", "click"}, {"path", path}}); }
     void Escape() {
         Do(R"({"cmd":"key","key":"Escape"})");
         Do(R"({"cmd":"frames","n":2})");
