@@ -200,6 +200,10 @@ void FieldController::CheckChangeStatusGrow(bool needAnimation) {
     const bool tutorial = PlayerPrefSave::IdMissionCurrent() <= 1;
     const float length = tutorial ? kTutorialGrowSeconds : (product ? product->timeProduce : 0.0f);
     StartGrowth(length, length, false, needAnimation);
+    // Saved at once, not only from the first tick: a restart within that
+    // first second would otherwise resume from the previous growth's last
+    // value (0, or below it after rain) and ripen at once.
+    SaveFollowPosition(kTimeKey, time);
     gemReduce = GemReduceFor(length);
     PostHidePanel();
     if (needAnimation && PlayerPrefSave::IdMissionCurrent() > 1) PostGrowingButtons();
@@ -290,8 +294,10 @@ void FieldController::StartHarvesting() {
 }
 
 void FieldController::UseGemWater() {
+    // Gems change only through the registry; without it nothing is paid, so nothing is watered.
+    if (!UIController::instance) return;
     if (PlayerPrefSave::Gem() >= double(gemReduce)) {
-        if (UIController::instance) UIController::instance->ChangeGem(-double(gemReduce));
+        UIController::instance->ChangeGem(-double(gemReduce));
         PostAnim(StatusPlayer::tuoinuoc);
         watering = true;
     } else {

@@ -19,6 +19,9 @@ void WeatherManager::Awake() {
 
 void WeatherManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    // The sun belongs to the whole view: leaving the farm in the rain must
+    // not leave the next scene in the dimmed light.
+    if (isRaining) SetLight(kLightClear);
     if (engine().GetService<RainSound>() == static_cast<RainSound*>(this)) engine().SetService<RainSound>(nullptr);
 }
 

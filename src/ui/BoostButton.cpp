@@ -69,10 +69,11 @@ void BoostButton::OnTimeChanged(float seconds) {
     if (!justEnded) return;
     // A rest out of sight before the next offer; the return (bound to this
     // button's lifetime, as it runs while the button is hidden) shows it
-    // again, and showing it starts the pulse.
+    // again and starts the pulse again.
     back_.Dispose();
     back_ = engine().scheduler().Timer(kHiddenAfterBoost, [this] {
         if (tb::Button* b = btnRain.Get()) b->gameObject().SetActive(true);
+        if (isActiveAndEnabled()) StartPulse();
     });
     back_.AddTo(*this);
     if (tb::Button* b = btnRain.Get()) b->gameObject().SetActive(false);

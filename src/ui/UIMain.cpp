@@ -30,11 +30,12 @@ namespace {
 constexpr int kSoundBack = 3;
 
 // General number form: whole values without decimals ("240", "1000000"),
-// others in their shortest exact form ("2.5").
+// others to at most 7 significant digits ("2.5", and 0.3 + 0.6 reads "0.9",
+// not the float's "0.90000004").
 std::string NumberText(float value) {
     if (std::isfinite(value) && std::fabs(value) < 1e15f && value == std::trunc(value))
         return fmt::format("{:.0f}", double(value));
-    return fmt::format("{}", value);
+    return fmt::format("{:.7g}", value);
 }
 
 }  // namespace

@@ -105,6 +105,19 @@ TEST_F(BoostManagerTest, RainPostsItsLengthAtOnceThenEverySecondAndEndsAfterNine
     EXPECT_TRUE(first->activeSelf());
 }
 
+// The sun belongs to the view, which outlives the farm: a farm left in the
+// rain (for the decoration room) must not leave the next scene dimmed.
+TEST_F(BoostManagerTest, LeavingTheFarmInTheRainGivesTheViewItsSunBack) {
+    Make(true);
+    world->Seconds(2.5);
+    Weather().StartRain(0.0f);
+    ASSERT_FLOAT_EQ(world->view->environment().sun.intensity, 0.9f);
+    world->engine->scenes().Destroy(Weather().gameObject());
+    world->Frames(1);
+    EXPECT_EQ(WeatherManager::instance, nullptr);
+    EXPECT_FLOAT_EQ(world->view->environment().sun.intensity, 1.0f);
+}
+
 TEST_F(BoostManagerTest, ASavedBoostResumesTwoSecondsAfterStartUpForWhatWasLeft) {
     Make();
     Kv().SetFloat("RainyTime", 30.0f);

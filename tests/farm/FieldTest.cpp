@@ -237,6 +237,8 @@ TEST_F(FieldTest, GrowthStartsOnlyWithTheLastTileSownAndLastsTheTutorialsTwoSeco
         EXPECT_EQ(events.mission0, 6);
         EXPECT_EQ(field.currentStatus, StatusField::growing);
         EXPECT_EQ(Kv().GetText(FieldKey(FieldController::kStatusKey), ""), "growing");
+        // Saved from the start, so a restart before the first tick resumes the whole growth.
+        EXPECT_FLOAT_EQ(Kv().GetFloat(FieldKey(FieldController::kTimeKey), -1.0f), c.growSeconds);
         EXPECT_FLOAT_EQ(field.timeMax, c.growSeconds);
         EXPECT_TRUE(field.objTimer->activeSelf());
         EXPECT_EQ(Posture(), "free");

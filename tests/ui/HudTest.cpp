@@ -78,6 +78,7 @@ TEST_F(HudTest, ExperienceRaisesAtMostOneLevelPerGainAndKeepsTheSurplus) {
         {"past two needs", 1, 0, {50}, 2, 40, 1, 2.0f, "40/20"},
         {"the surplus rises on the next gain", 1, 0, {50, 0}, 3, 20, 2, 0.5f, "20/40"},
         {"fractions", 2, 0.5f, {1.25f}, 2, 1.75f, 0, 1.75f / 20.0f, "1.75/20"},
+        {"fractions that floats cannot hold", 2, 0.0f, {0.3f, 0.6f}, 2, 0.3f + 0.6f, 0, 0.9f / 20.0f, "0.9/20"},
         {"past the table", 7, 39, {1}, 8, 0, 1, 0.0f, "0/40"},
     };
     SetNeeds({1, 10, 20, 40});

@@ -64,11 +64,28 @@ void Component::StopAllCoroutines() {
     if (routines_) routines_->StopAll();
 }
 
+namespace {
+
+// Finished subscriptions leave a bound list now and then (whenever it reaches
+// a power of two from 32 on), so a component that binds many short-lived
+// ones over its life does not grow the list without end.
+void PruneFinished(std::vector<std::weak_ptr<SubscriptionState>>& list) {
+    const size_t n = list.size();
+    if (n < 32 || (n & (n - 1)) != 0) return;
+    std::erase_if(list, [](const std::weak_ptr<SubscriptionState>& w) {
+        const auto s = w.lock();
+        return !s || s->disposed;
+    });
+}
+
+}  // namespace
+
 void Component::BindActive(const std::shared_ptr<SubscriptionState>& sub) {
     if (!isActiveAndEnabled()) {
         sub->disposed = true;
         return;
     }
+    PruneFinished(boundActive_);
     boundActive_.push_back(sub);
 }
 
@@ -77,6 +94,7 @@ void Component::BindLifetime(const std::shared_ptr<SubscriptionState>& sub) {
         sub->disposed = true;
         return;
     }
+    PruneFinished(boundLifetime_);
     boundLifetime_.push_back(sub);
 }
 

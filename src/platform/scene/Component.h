@@ -73,6 +73,9 @@ public:
     void SetEnabled(bool enabled);
     // Enabled, on an object that is active in the hierarchy, and not dying.
     bool isActiveAndEnabled() const;
+    // Entries kept for the subscriptions bound to this component (its
+    // lifetime and its active period), finished ones not yet pruned included.
+    size_t BoundSubscriptionEntries() const { return boundActive_.size() + boundLifetime_.size(); }
 
     // Routines owned by this component: they stop when its object becomes
     // inactive, or when the component is disabled or destroyed.

@@ -94,6 +94,19 @@ tb::Routine Waits(std::vector<std::string>& log, const TimeTest& t) {
     log.push_back("second@" + std::to_string(t.Frame()));
 }
 
+// A facility starts a countdown after every harvest for as long as the farm
+// is loaded: the finished ones must not pile up in its bound lists.
+TEST_F(TimeTest, FinishedBoundSubscriptionsDoNotPileUp) {
+    int fired = 0;
+    for (int i = 0; i < 1000; ++i) {
+        engine->scheduler().Timer(0.01, [&] { ++fired; }).AddTo(*probe);
+        engine->scheduler().Timer(0.01, [&] { ++fired; }).AddToActive(*probe);
+        engine->Step(1.0 / 60.0);
+    }
+    EXPECT_EQ(fired, 2000);
+    EXPECT_LT(probe->BoundSubscriptionEntries(), 130u);
+}
+
 TEST_F(TimeTest, RoutineWaitsResumeAtTheExpectedFrames) {
     Frames(1);
     probe->StartCoroutine(Waits(log, *this));  // started outside the frame, during frame 1's count
