@@ -421,6 +421,28 @@ TEST_F(FieldTest, ARestartDuringGrowthResumesTheSavedSecondsWithSproutsAgain) {
     EXPECT_EQ(Actions(), json::array()) << "nobody in the field";
 }
 
+// A growth resumed at load that ripens while the avatar stands in the field
+// puts it to harvesting at once, with no button to press.
+TEST_F(FieldTest, AResumedGrowthRipeningUnderTheAvatarSwitchesItToHarvesting) {
+    AfterTutorial();
+    SaveFieldFree();
+    Start();
+    Enter();
+    Press("Seed");
+    TouchAll();
+    Wait(3.0);
+    Run(R"({"cmd":"restart"})");
+    PastTheStartVideo();
+    FieldController& field = *Field();
+    ASSERT_EQ(field.currentStatus, StatusField::growing);
+    Enter();
+    EXPECT_NE(Posture(), "thuhoach");
+    Wait(double(field.time) + 0.1);
+    EXPECT_EQ(field.currentStatus, StatusField::havest);
+    EXPECT_EQ(Posture(), "thuhoach");
+    for (const json& a : Actions()) EXPECT_NE(a, "Harvest") << "no button: it harvests straight away";
+}
+
 TEST_F(FieldTest, AFarmWorkerClearsRipeTilesForNothingAndSowsFreeOnes) {
     AfterTutorial();
     Start();
