@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/BaseUI.h"
@@ -178,10 +179,15 @@ void UIAction::Fill(AllActionPlayer action, tb::Button& button, const MessageUIA
     }
 }
 
-bool UIAction::PressFirstActive(const std::vector<tb::Handle<tb::Button>>& group) {
+bool UIAction::PressFirstActive(const std::vector<tb::Handle<tb::Button>>& group, const tb::UiSystem* ui) {
     for (const auto& handle : group) {
         tb::Button* button = handle.Get();
         if (!button || !button->gameObject().activeInHierarchy()) continue;
+        // A key presses only what a finger could: nothing under a popup or a video.
+        if (ui) {
+            const tb::UiRaycastHit hit = ui->Raycast(tb::RectOf(button->gameObject()).ScreenRect().Center());
+            if (!hit || tb::UiSystem::FindPointerTarget(hit.object) != &button->gameObject()) return false;
+        }
         button->onClick.Invoke();
         return true;
     }
@@ -194,8 +200,8 @@ void UIAction::Update() {
     const tb::Input* input = ui ? ui->input() : nullptr;
     if (!input) return;
     if (input->GetKeyDown(tb::Key::Q)) {
-        PressFirstActive(qButton);
+        PressFirstActive(qButton, ui);
         return;
     }
-    if (input->GetKeyDown(tb::Key::E)) PressFirstActive(eButton);
+    if (input->GetKeyDown(tb::Key::E)) PressFirstActive(eButton, ui);
 }

@@ -16,6 +16,7 @@
 namespace tb {
 class Button;
 class CanvasGroup;
+class UiSystem;
 }  // namespace tb
 class BaseUI;
 
@@ -54,5 +55,6 @@ private:
     void HidePanel();
     void Fill(AllActionPlayer action, tb::Button& button, const MessageUIAction& m);
     // Presses the first active button of a group; false when none is.
-    static bool PressFirstActive(const std::vector<tb::Handle<tb::Button>>& group);
+    // `ui` (when given) is asked whether the button could take a finger there.
+    static bool PressFirstActive(const std::vector<tb::Handle<tb::Button>>& group, const tb::UiSystem* ui);
 };

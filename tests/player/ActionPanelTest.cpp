@@ -151,6 +151,27 @@ TEST_F(ActionPanelTest, QAndEPressTheFirstActiveButtonOfTheirGroups) {
     EXPECT_TRUE(P().IsVisible());
 }
 
+// A key presses only what a finger could reach: nothing under a popup.
+TEST_F(ActionPanelTest, KeysDoNotPressButtonsUnderAPopup) {
+    int water = 0;
+    Post(Show(A::Water, false, [&] { ++water; }, 3));
+    tb::GameObject& canvas = *P().gameObject().parent();
+    tb::GameObject& cover = tb::CreateUiObject(canvas, "Popup");  // drawn last: on top
+    tb::RectTransform& rect = tb::RectOf(cover);
+    rect.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    rect.SetSizeDelta({0.0f, 0.0f});
+    cover.AddComponent<tb::Image>();
+    world->Frames(1);
+    world->PressKey(tb::Key::Q);
+    EXPECT_EQ(water, 0);
+    EXPECT_TRUE(P().IsVisible());
+
+    cover.SetActive(false);
+    world->Frames(1);
+    world->PressKey(tb::Key::Q);
+    EXPECT_EQ(water, 1);
+}
+
 TEST_F(ActionPanelTest, KeyHintsShowOnlyOnAComputerAndNameTheirGroup) {
     for (const auto& b : P().qButton) EXPECT_EQ(b->gameObject().Find("Key/Text")->GetComponent<tb::Text>()->text, "Q");
     for (const auto& b : P().eButton) EXPECT_EQ(b->gameObject().Find("Key/Text")->GetComponent<tb::Text>()->text, "E");
