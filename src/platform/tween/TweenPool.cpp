@@ -226,16 +226,24 @@ void TweenPool::GoToLeaf(uint32_t id, double position) {
         if (finished) n.position = std::min(position, n.Total());
         if (n.loopType == LoopType::Yoyo && std::fmod(loop, 2.0) == 1.0) fraction = 1.0 - fraction;
         Apply(n, target, float(fraction));
-        if (n.onUpdate && !Fire(id, &Node::onUpdate)) return;
-        if (finished && !n.completedFired) {
-            n.completedFired = true;
-            // A root is over before its OnComplete runs, so Kill or
-            // Complete from inside it change nothing.
-            if (n.parent == kNoNode) n.state = State::Done;
-            if (n.onComplete) Fire(id, &Node::onComplete);
-            return;
-        }
+        if (!ReportStep(id, n, finished)) return;
     }
+    CompleteIfPending(id, generation);
+}
+
+bool TweenPool::ReportStep(uint32_t id, Node& n, bool finished) {
+    if (n.onUpdate && !Fire(id, &Node::onUpdate)) return false;
+    if (!finished || n.completedFired) return true;
+    n.completedFired = true;
+    // A root is over before its OnComplete runs, so Kill or Complete from
+    // inside it change nothing.
+    if (n.parent == kNoNode) n.state = State::Done;
+    if (n.onComplete) Fire(id, &Node::onComplete);
+    return false;
+}
+
+void TweenPool::CompleteIfPending(uint32_t id, uint32_t generation) {
+    Node& n = nodes_[id];
     if (n.pendingComplete && StillRunning(id, generation)) {
         n.pendingComplete = false;
         Complete(id);
@@ -310,19 +318,10 @@ void TweenPool::GoToSequence(uint32_t id, double position) {
         if (!StillRunning(id, generation)) return;
         if (!n.pendingComplete) {
             n.local = local;
-            if (n.onUpdate && !Fire(id, &Node::onUpdate)) return;
-            if (finished && !n.completedFired) {
-                n.completedFired = true;
-                if (n.parent == kNoNode) n.state = State::Done;
-                if (n.onComplete) Fire(id, &Node::onComplete);
-                return;
-            }
+            if (!ReportStep(id, n, finished)) return;
         }
     }
-    if (n.pendingComplete && StillRunning(id, generation)) {
-        n.pendingComplete = false;
-        Complete(id);
-    }
+    CompleteIfPending(id, generation);
 }
 
 void TweenPool::MoveMembers(uint32_t id, double from, double to) {

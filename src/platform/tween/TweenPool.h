@@ -164,6 +164,12 @@ private:
     void WriteValue(Node& n, Object* target, const glm::vec4& value);
     // Runs a callback of record `id`; false when the record stopped meanwhile.
     bool Fire(uint32_t id, std::function<void()> Node::*which);
+    // The end of a step of record `id`: its update callback, then, once
+    // finished, its completion. False when the step must end here (a
+    // callback stopped the record, or it has just completed).
+    bool ReportStep(uint32_t id, Node& n, bool finished);
+    // A Complete asked for during the step runs once the step is over.
+    void CompleteIfPending(uint32_t id, uint32_t generation);
     // Stops without completing: a root is done, a member is muted.
     void Silence(uint32_t id);
     void Release(uint32_t id);
