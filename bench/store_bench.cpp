@@ -1,8 +1,11 @@
 // Save store costs: one frame of 50 writes committed together, on the
-// SQLite file (in a temporary folder) and in memory, and a single read.
+// SQLite file (in a temporary folder) and in memory, a single read, and the
+// worst frame of ten minutes of play-like saving.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -100,6 +103,57 @@ void BM_SqliteReadCommittedText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(store->GetText("TotalProduct1000"));
 }
 BENCHMARK(BM_SqliteReadCommittedText);
+
+// Ten minutes at 60 frames per second of the writes a playing farm makes:
+// every frame a handful of countdowns, every few frames stock and money,
+// now and then a status change. The counters report the slowest frame and
+// the 99.9th percentile (milliseconds), which is what a player notices;
+// the mean frame is Google Benchmark's own time divided by the frames.
+// The save lives in the current folder (the build folder: a real disk, so
+// the file system's syncs cost what they cost in the game).
+void BM_SqliteWorstFrameOfTenMinutes(benchmark::State& state) {
+    constexpr int kFrames = 10 * 60 * 60;
+    std::vector<double> frameMs;
+    frameMs.reserve(kFrames);
+    for (auto _ : state) {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path(ec) / "store-bench-save";
+        std::filesystem::remove_all(dir, ec);
+        std::string error;
+        auto store = tb::SqliteStore::Open(dir / "save.db", error);
+        if (!store) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        // A grown farm: a few hundred keys already saved.
+        for (int i = 0; i < 400; ++i) store->SetText("statusField" + std::to_string(i) + "-2.5", "growing");
+        store->Flush();
+        frameMs.clear();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < 12; ++f)
+                store->SetFloat("TimeCooldown" + std::to_string(f) + "-2.5", float(kFrames - frame) / 60.0f);
+            if (frame % 5 == 0) {
+                store->SetInt("TotalProduct" + std::to_string(frame % 40), frame);
+                store->SetText("Gold", std::to_string(400 + frame));
+            }
+            if (frame % 90 == 0)
+                store->SetText("statusField" + std::to_string(frame % 400) + "-2.5",
+                               frame % 180 ? "havest" : "growing");
+            store->CommitFrame();
+            frameMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        store.reset();
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["worst_ms"] = frameMs.empty() ? 0 : frameMs.back();
+    state.counters["p999_ms"] = frameMs.empty() ? 0 : frameMs[frameMs.size() * 999 / 1000];
+    state.counters["over_4ms"] =
+        double(frameMs.end() - std::upper_bound(frameMs.begin(), frameMs.end(), 4.0));
+}
+BENCHMARK(BM_SqliteWorstFrameOfTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "core/DataManager.h"
 
+#include <limits>
+
 #include "core/GameStateManager.h"
 #include "core/PlayerPrefSave.h"
 #include "core/RemoteConfigManager.h"
@@ -13,12 +15,23 @@ DataManager* DataManager::instance = nullptr;
 
 void DataManager::Awake() {
     instance = this;
-    if (PlayerPrefSave::CountPlayGame() == 0) {
-        PlayerPrefSave::SetGem(5);
-        PlayerPrefSave::SetGold(400);
-        PlayerPrefSave::SetTimeTotalIdleDeco(tb::FormatDateTime(engine().clock().Now()));
+    // Only a save without any progress is a new game. A start count that is
+    // missing, unreadable or impossible beside progress is repaired, never
+    // taken for a first start: the first-run balances would overwrite the
+    // player's.
+    const int count = PlayerPrefSave::CountPlayGame();
+    if (count == 0) {
+        if (!PlayerPrefSave::HoldsProgress()) {
+            PlayerPrefSave::SetGem(5);
+            PlayerPrefSave::SetGold(400);
+            PlayerPrefSave::SetTimeTotalIdleDeco(tb::FormatDateTime(engine().clock().Now()));
+        } else {
+            tb::Log::Warn(
+                "The save holds progress but no readable start count ('CountPlayGame'); this is not a new "
+                "game, so the balances are kept and the count starts again from here.");
+        }
     }
-    PlayerPrefSave::SetCountPlayGame(PlayerPrefSave::CountPlayGame() + 1);
+    PlayerPrefSave::SetCountPlayGame(count < std::numeric_limits<int>::max() ? count + 1 : count);
 }
 
 void DataManager::Start() { engine().SetTargetFrameRate(60); }

@@ -5,14 +5,118 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <map>
 
 #include "platform/base/Log.h"
 #include "platform/clock/DateTimeText.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace {
+
+using Kind = tb::ValueKind;
+constexpr double kIntMax = INT32_MAX;
+// The longest countdown a save can hold: a week, far beyond any product,
+// rain, auto-harvest or chest time.
+constexpr double kMaxCountdown = 7 * 24 * 3600;
+// Experience inside one level never comes near this (the largest need of a
+// level is a few thousand).
+constexpr double kMaxExperience = 1e6;
+constexpr double kMaxLevel = 100000;
+constexpr double kMaxMoney = DBL_MAX;
+
+constexpr SavedKey Simple(std::string_view name, Kind kind, double def, double min, double max,
+                          OutOfRange outside = OutOfRange::Nearest) {
+    return {name, kind, false, false, def, min, max, outside};
+}
+constexpr SavedKey Text(std::string_view name) {
+    return {name, Kind::Text, false, false, 0, 0, 0, OutOfRange::Default};
+}
+constexpr SavedKey Money(std::string_view name, double def) {
+    return {name, Kind::Text, false, true, def, 0, kMaxMoney, OutOfRange::Nearest};
+}
+constexpr SavedKey Prefix(std::string_view name, Kind kind, double min = 0, double max = 0,
+                          OutOfRange outside = OutOfRange::Nearest) {
+    return {name, kind, true, false, 0, min, max, outside};
+}
+
+// Index of each simple key in the table, for the named accessors.
+enum Row : size_t {
+    kCountPlayGame,
+    kGold,
+    kGem,
+    kTimeExit,
+    kLevelCurrent,
+    kExpCurrent,
+    kFirstOder,
+    kMusic,
+    kSound,
+    kVibration,
+    kTimeTotalIdleDeco,
+    kTimeSpinWheel,
+    kIdMissionCurrent,
+    kRainyTime,
+    kAutoHarvestTime,
+    kAllCutsomers,
+    kChestTime,
+    kUsername,
+    kAllAdCount,
+    kLanguage,
+    kFirstComposite,
+};
+
+// The save format. Names keep the save's own spelling ("FirstOder",
+// "AllCutsomers"): existing saves hold them.
+constexpr SavedKey kSavedKeys[] = {
+    Simple("CountPlayGame", Kind::Int, 0, 0, kIntMax),
+    Money("Gold", 400),
+    Money("Gem", 10),
+    Text("TimeExit"),
+    Simple("LevelCurrent", Kind::Int, 1, 1, kMaxLevel),
+    Simple("ExpCurrent", Kind::Float, 0, 0, kMaxExperience, OutOfRange::Default),
+    Simple("FirstOder", Kind::Int, 0, 0, 1),
+    Simple("Music", Kind::Float, 0.5, 0, 1),
+    Simple("Sound", Kind::Float, 1, 0, 1),
+    Simple("Vibration", Kind::Float, 1, 0, 1),
+    Text("TimeTotalIdleDeco"),
+    Text("TimeSpinWheel"),
+    Simple("IdMissionCurrent", Kind::Int, 0, 0, kIntMax),
+    Simple("RainyTime", Kind::Float, 0, 0, kMaxCountdown),
+    Simple("AutoHarvestTime", Kind::Float, 0, 0, kMaxCountdown),
+    Simple("AllCutsomers", Kind::Int, 0, 0, kIntMax),
+    Simple("ChestTime", Kind::Float, 0, 0, kMaxCountdown),
+    Text("Username"),
+    Simple("AllAdCount", Kind::Int, 0, 0, kIntMax),
+    // The language screen checks its own values (unknown ones read as 2).
+    Simple("Language", Kind::Int, 2, INT32_MIN, kIntMax),
+    // Composite keys: prefix + name, ids or a map position.
+    Prefix("UnlockItem", Kind::Int, INT32_MIN, kIntMax),  // presence only
+    Prefix("price", Kind::Float, 0, FLT_MAX),
+    Prefix("TotalProduct", Kind::Int, 0, kIntMax),
+    Prefix("OwnDeco", Kind::Int, INT32_MIN, kIntMax),  // presence only
+    Prefix("TimeIdleDeco", Kind::Text),
+    Prefix("DecoCurrent", Kind::Int, -1, kIntMax),
+    Prefix("AdsDeco", Kind::Int, 0, kIntMax),
+    Prefix("CountMission", Kind::Int, 0, kIntMax),
+    Prefix("statusField", Kind::Text),
+    Prefix("StatusItemOnField", Kind::Text),
+    Prefix("TimeCooldown", Kind::Float, 0, kMaxCountdown),
+    Prefix("statusAnimal", Kind::Text),
+    Prefix("statusTree", Kind::Text),
+    Prefix("timeGrow", Kind::Float, 0, kMaxCountdown),
+    Prefix("statusProduct", Kind::Text),
+};
+static_assert(kSavedKeys[kCountPlayGame].name == "CountPlayGame" && kSavedKeys[kChestTime].name == "ChestTime" &&
+                  kSavedKeys[kLanguage].name == "Language" && kSavedKeys[kFirstComposite].composite &&
+                  !kSavedKeys[kFirstComposite - 1].composite,
+              "the rows of the simple keys follow the Row order");
+
+const SavedKey& RowOf(Row row) {
+    return kSavedKeys[row];
+}
 
 tb::KeyValueStore* Store() {
     return tb::KeyValueStore::Current();
@@ -23,6 +127,99 @@ tb::KeyValueStore* StoreForWrite(std::string_view key) {
     tb::KeyValueStore* store = Store();
     if (!store) tb::Log::Warn("No save store is running; '{}' was not saved.", key);
     return store;
+}
+
+// Unsound values already reported, by key, with the value reported: a
+// value read every frame is logged once, not every frame. Forgotten when
+// the key is written or another store starts.
+struct Reports {
+    uint64_t storeGeneration = 0;
+    std::map<std::string, std::string, std::less<>> byKey;
+};
+Reports& Reported() {
+    static Reports reports;
+    const uint64_t generation = tb::KeyValueStore::CurrentGeneration();
+    if (reports.storeGeneration != generation) {
+        reports.byKey.clear();
+        reports.storeGeneration = generation;
+    }
+    return reports;
+}
+// True the first time this value of this key is reported.
+bool FirstReport(std::string_view key, const std::string& value) {
+    auto& byKey = Reported().byKey;
+    auto it = byKey.find(key);
+    if (it != byKey.end() && it->second == value) return false;
+    byKey.insert_or_assign(std::string(key), value);
+    return true;
+}
+void Forget(std::string_view key) {
+    auto& byKey = Reported().byKey;
+    if (auto it = byKey.find(key); it != byKey.end()) byKey.erase(it);
+}
+
+// A read number made sound, with the log line when it was not.
+template <typename T>
+T Checked(const SavedKey* row, std::string_view key, T value, T fallback) {
+    if (!row) return value;
+    const double sound = SoundValue(*row, double(value), double(fallback));
+    if (sound == double(value)) return value;
+    const std::string raw = fmt::format("{}", value);
+    const T result = static_cast<T>(sound);
+    if (FirstReport(key, raw))
+        tb::Log::Warn("Save key '{}' holds {}, which cannot be; reading {} instead.", key, raw, result);
+    return result;
+}
+
+int ReadInt(const SavedKey* row, std::string_view key, int fallback) {
+    auto* store = Store();
+    if (!store) return fallback;
+    const auto value = store->GetInt(key);
+    return value ? Checked<int>(row, key, *value, fallback) : fallback;
+}
+
+float ReadFloat(const SavedKey* row, std::string_view key, float fallback) {
+    auto* store = Store();
+    if (!store) return fallback;
+    const auto value = store->GetFloat(key);
+    return value ? Checked<float>(row, key, *value, fallback) : fallback;
+}
+
+double ReadMoney(const SavedKey* row, std::string_view key, double fallback) {
+    auto* store = Store();
+    if (!store) return fallback;
+    const auto text = store->GetText(key);
+    if (!text) return fallback;
+    const auto value = ParseMoneyText(*text);
+    if (!value) {
+        // The text stays as it is: only a real change of the amount replaces it.
+        if (FirstReport(key, *text))
+            tb::Log::Warn("Save key '{}' holds \"{}\", which is not an amount; reading {} instead.", key,
+                          LogExcerpt(*text), MoneyText(fallback));
+        return fallback;
+    }
+    return Checked<double>(row, key, *value, fallback);
+}
+
+void WriteInt(std::string_view key, int value) {
+    if (auto* store = StoreForWrite(key)) {
+        Forget(key);
+        store->SetInt(key, value);
+    }
+}
+
+void WriteFloat(std::string_view key, float value) {
+    if (auto* store = StoreForWrite(key)) {
+        Forget(key);
+        store->SetFloat(key, value);
+    }
+}
+
+void WriteText(std::string_view key, std::string_view value) {
+    if (auto* store = StoreForWrite(key)) {
+        Forget(key);
+        store->SetText(key, value);
+    }
 }
 
 // Sums of saved counters saturate instead of overflowing.
@@ -40,11 +237,53 @@ std::string DecoKey(std::string_view prefix, int id, int number) {
 
 }  // namespace
 
+// ---- The saved-key table ----------------------------------------------------
+
+std::span<const SavedKey> SavedKeys() {
+    return kSavedKeys;
+}
+
+const SavedKey* FindSavedKey(std::string_view key) {
+    for (const SavedKey& row : kSavedKeys) {
+        if (row.composite ? key.starts_with(row.name) && key.size() > row.name.size() : key == row.name)
+            return &row;
+    }
+    return nullptr;
+}
+
+double SoundValue(const SavedKey& row, double value, double fallback) {
+    if (row.kind == Kind::Text && !row.money) return value;
+    // No amount, time or count is infinite.
+    if (!std::isfinite(value)) return fallback;
+    if (value >= row.min && value <= row.max) return value;
+    if (row.outside == OutOfRange::Default) return fallback;
+    return value < row.min ? row.min : row.max;
+}
+
+std::string LogExcerpt(std::string_view text, size_t limit) {
+    size_t end = std::min(text.size(), limit);
+    // Never cut a UTF-8 sequence in two.
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string out;
+    for (size_t i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '"')
+            out += fmt::format("\\x{:02x}", c);
+        else
+            out += char(c);
+    }
+    if (end < text.size()) out += "...";
+    return out;
+}
+
 // ---- Text forms -----------------------------------------------------------
 
 std::string MoneyText(double value) {
     if (!std::isfinite(value) || value == 0) return "0";
-    return fmt::format("{:.15g}", value);
+    std::string text = fmt::format("{:.15g}", value);
+    // Near the largest double, 15 digits can round up past it.
+    if (!ParseMoneyText(text)) text = fmt::format("{}", value);
+    return text;
 }
 
 std::optional<double> ParseMoneyText(std::string_view text) {
@@ -93,21 +332,19 @@ bool PlayerPrefSave::HasKey(std::string_view key) {
 }
 
 int PlayerPrefSave::GetInt(std::string_view key, int defaultValue) {
-    auto* store = Store();
-    return store ? store->GetInt(key, defaultValue) : defaultValue;
+    return ReadInt(FindSavedKey(key), key, defaultValue);
 }
 
 void PlayerPrefSave::SetInt(std::string_view key, int value) {
-    if (auto* store = StoreForWrite(key)) store->SetInt(key, value);
+    WriteInt(key, value);
 }
 
 float PlayerPrefSave::GetFloat(std::string_view key, float defaultValue) {
-    auto* store = Store();
-    return store ? store->GetFloat(key, defaultValue) : defaultValue;
+    return ReadFloat(FindSavedKey(key), key, defaultValue);
 }
 
 void PlayerPrefSave::SetFloat(std::string_view key, float value) {
-    if (auto* store = StoreForWrite(key)) store->SetFloat(key, value);
+    WriteFloat(key, value);
 }
 
 std::string PlayerPrefSave::GetString(std::string_view key, std::string_view defaultValue) {
@@ -116,18 +353,11 @@ std::string PlayerPrefSave::GetString(std::string_view key, std::string_view def
 }
 
 void PlayerPrefSave::SetString(std::string_view key, std::string_view value) {
-    if (auto* store = StoreForWrite(key)) store->SetText(key, value);
+    WriteText(key, value);
 }
 
 double PlayerPrefSave::GetMoney(std::string_view key, double defaultValue) {
-    auto* store = Store();
-    if (!store) return defaultValue;
-    const auto text = store->GetText(key);
-    if (!text) return defaultValue;
-    if (auto value = ParseMoneyText(*text)) return *value;
-    tb::Log::Warn("Save key '{}' holds '{}', which is not an amount; reading {} instead.", key, *text,
-                  MoneyText(defaultValue));
-    return defaultValue;
+    return ReadMoney(FindSavedKey(key), key, defaultValue);
 }
 
 void PlayerPrefSave::SetMoney(std::string_view key, double value) {
@@ -136,6 +366,16 @@ void PlayerPrefSave::SetMoney(std::string_view key, double value) {
         return;
     }
     SetString(key, MoneyText(value));
+}
+
+bool PlayerPrefSave::HoldsProgress() {
+    auto* store = Store();
+    if (!store) return false;
+    for (Row row : {kGold, kGem, kLevelCurrent, kExpCurrent, kIdMissionCurrent})
+        if (store->HasKey(RowOf(row).name)) return true;
+    for (const std::string& key : store->Keys())
+        if (key.starts_with("CountMission")) return true;
+    return false;
 }
 
 std::string PlayerPrefSave::NowText() {
@@ -160,107 +400,125 @@ void PlayerPrefSave::Flush() {
 
 // ---- Simple keys ----------------------------------------------------------
 
+namespace {
+int IntOf(Row row) {
+    const SavedKey& r = RowOf(row);
+    return ReadInt(&r, r.name, int(r.defaultValue));
+}
+float FloatOf(Row row) {
+    const SavedKey& r = RowOf(row);
+    return ReadFloat(&r, r.name, float(r.defaultValue));
+}
+double MoneyOf(Row row) {
+    const SavedKey& r = RowOf(row);
+    return ReadMoney(&r, r.name, r.defaultValue);
+}
+std::string TextOf(Row row) {
+    return PlayerPrefSave::GetString(RowOf(row).name, "");
+}
+}  // namespace
+
 int PlayerPrefSave::CountPlayGame() {
-    return GetInt("CountPlayGame", 0);
+    return IntOf(kCountPlayGame);
 }
 void PlayerPrefSave::SetCountPlayGame(int value) {
-    SetInt("CountPlayGame", value);
+    SetInt(RowOf(kCountPlayGame).name, value);
 }
 double PlayerPrefSave::Gold() {
-    return GetMoney("Gold", 400);
+    return MoneyOf(kGold);
 }
 void PlayerPrefSave::SetGold(double value) {
-    SetMoney("Gold", value);
+    SetMoney(RowOf(kGold).name, value);
 }
 double PlayerPrefSave::Gem() {
-    return GetMoney("Gem", 10);
+    return MoneyOf(kGem);
 }
 void PlayerPrefSave::SetGem(double value) {
-    SetMoney("Gem", value);
+    SetMoney(RowOf(kGem).name, value);
 }
 std::string PlayerPrefSave::TimeExit() {
-    return GetString("TimeExit", "");
+    return TextOf(kTimeExit);
 }
 void PlayerPrefSave::SetTimeExit(std::string_view value) {
-    SetString("TimeExit", value);
+    SetString(RowOf(kTimeExit).name, value);
 }
 int PlayerPrefSave::LevelCurrent() {
-    return GetInt("LevelCurrent", 1);
+    return IntOf(kLevelCurrent);
 }
 void PlayerPrefSave::SetLevelCurrent(int value) {
-    SetInt("LevelCurrent", value);
+    SetInt(RowOf(kLevelCurrent).name, value);
 }
 float PlayerPrefSave::ExpCurrent() {
-    return GetFloat("ExpCurrent", 0);
+    return FloatOf(kExpCurrent);
 }
 void PlayerPrefSave::SetExpCurrent(float value) {
-    SetFloat("ExpCurrent", value);
+    SetFloat(RowOf(kExpCurrent).name, value);
 }
 int PlayerPrefSave::FirstOder() {
-    return GetInt("FirstOder", 0);
+    return IntOf(kFirstOder);
 }
 void PlayerPrefSave::SetFirstOder(int value) {
-    SetInt("FirstOder", value);
+    SetInt(RowOf(kFirstOder).name, value);
 }
 float PlayerPrefSave::Music() {
-    return GetFloat("Music", 0.5f);
+    return FloatOf(kMusic);
 }
 void PlayerPrefSave::SetMusic(float value) {
-    SetFloat("Music", value);
+    SetFloat(RowOf(kMusic).name, value);
 }
 float PlayerPrefSave::Sound() {
-    return GetFloat("Sound", 1);
+    return FloatOf(kSound);
 }
 void PlayerPrefSave::SetSound(float value) {
-    SetFloat("Sound", value);
+    SetFloat(RowOf(kSound).name, value);
 }
 float PlayerPrefSave::Vibration() {
-    return GetFloat("Vibration", 1);
+    return FloatOf(kVibration);
 }
 void PlayerPrefSave::SetVibration(float value) {
-    SetFloat("Vibration", value);
+    SetFloat(RowOf(kVibration).name, value);
 }
 std::string PlayerPrefSave::TimeTotalIdleDeco() {
-    return GetString("TimeTotalIdleDeco", "");
+    return TextOf(kTimeTotalIdleDeco);
 }
 void PlayerPrefSave::SetTimeTotalIdleDeco(std::string_view value) {
-    SetString("TimeTotalIdleDeco", value);
+    SetString(RowOf(kTimeTotalIdleDeco).name, value);
 }
 std::string PlayerPrefSave::TimeSpinWheel() {
-    return GetString("TimeSpinWheel", "");
+    return TextOf(kTimeSpinWheel);
 }
 void PlayerPrefSave::SetTimeSpinWheel(std::string_view value) {
-    SetString("TimeSpinWheel", value);
+    SetString(RowOf(kTimeSpinWheel).name, value);
 }
 int PlayerPrefSave::IdMissionCurrent() {
-    return GetInt("IdMissionCurrent", 0);
+    return IntOf(kIdMissionCurrent);
 }
 void PlayerPrefSave::SetIdMissionCurrent(int value) {
-    SetInt("IdMissionCurrent", value);
+    SetInt(RowOf(kIdMissionCurrent).name, value);
 }
 float PlayerPrefSave::RainyTime() {
-    return GetFloat("RainyTime", 0);
+    return FloatOf(kRainyTime);
 }
 void PlayerPrefSave::SetRainyTime(float value) {
-    SetFloat("RainyTime", value);
+    SetFloat(RowOf(kRainyTime).name, value);
 }
 float PlayerPrefSave::AutoHarvestTime() {
-    return GetFloat("AutoHarvestTime", 0);
+    return FloatOf(kAutoHarvestTime);
 }
 void PlayerPrefSave::SetAutoHarvestTime(float value) {
-    SetFloat("AutoHarvestTime", value);
+    SetFloat(RowOf(kAutoHarvestTime).name, value);
 }
 int PlayerPrefSave::AllCutsomers() {
-    return GetInt("AllCutsomers", 0);
+    return IntOf(kAllCutsomers);
 }
 void PlayerPrefSave::SetAllCutsomers(int value) {
-    SetInt("AllCutsomers", value);
+    SetInt(RowOf(kAllCutsomers).name, value);
 }
 float PlayerPrefSave::ChestTime() {
-    return GetFloat("ChestTime", 0);
+    return FloatOf(kChestTime);
 }
 void PlayerPrefSave::SetChestTime(float value) {
-    SetFloat("ChestTime", value);
+    SetFloat(RowOf(kChestTime).name, value);
 }
 
 // ---- Keyed operations -----------------------------------------------------
@@ -332,16 +590,16 @@ void PlayerPrefSave::SetCountMission(int idMission, int count) {
 // ---- Service keys ---------------------------------------------------------
 
 std::string PlayerPrefSave::Username() {
-    return GetString("Username", "");
+    return TextOf(kUsername);
 }
 void PlayerPrefSave::SetUsername(std::string_view value) {
-    SetString("Username", value);
+    SetString(RowOf(kUsername).name, value);
     Flush();
 }
 int PlayerPrefSave::AllAdCount() {
-    return GetInt("AllAdCount", 0);
+    return IntOf(kAllAdCount);
 }
 void PlayerPrefSave::SetAllAdCount(int value) {
-    SetInt("AllAdCount", value);
+    SetInt(RowOf(kAllAdCount).name, value);
     Flush();
 }

@@ -6,21 +6,65 @@
 // Nothing is cached: every read goes to the store and every change is
 // written at once. With no store running, reads give the defaults and
 // writes are dropped with a log line.
+//
+// Every saved key is one row of the saved-key table (SavedKeys()): its name
+// as the save spells it, kind, default and the range of sound values. A
+// number read outside its range (a negative level, an infinite countdown)
+// reads as the nearest sound value, or the default where no nearest value
+// makes sense, with one log line per key and value; the stored value stays
+// as it is until the game writes the key again.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/GameEnums.h"
 #include "platform/clock/Clock.h"
+#include "platform/store/KeyValueStore.h"
+
+// ---- The saved-key table ----------------------------------------------------
+
+// What a number outside its range reads as.
+enum class OutOfRange : uint8_t {
+    Nearest,  // the nearer end of the range
+    Default,  // the key's default
+};
+
+struct SavedKey {
+    std::string_view name;  // the key, or its prefix when composite
+    tb::ValueKind kind;     // money is text
+    bool composite;         // followed by ids, a name or a map position
+    bool money;             // text holding an amount
+    double defaultValue;    // numbers and money (composite keys: the callers give it)
+    // Sound values of numbers and money; non-finite numbers always read as
+    // the default.
+    double min;
+    double max;
+    OutOfRange outside;
+};
+
+// Every saved key, simple keys first.
+std::span<const SavedKey> SavedKeys();
+// The row for a key: a simple key by its whole name, otherwise the
+// composite key whose prefix it starts with; null for keys of no row.
+const SavedKey* FindSavedKey(std::string_view key);
+// The number read for a value under a row: itself when sound, else the
+// nearest sound value or the fallback (see the row).
+double SoundValue(const SavedKey& row, double value, double fallback);
+// At most `limit` bytes of a text for a log line, control bytes escaped
+// (\xNN) and "..." where it was cut.
+std::string LogExcerpt(std::string_view text, size_t limit = 40);
 
 // ---- Text forms -----------------------------------------------------------
 
 // Money: general format, up to 15 significant digits, exponent only from
 // 1e15 up (400 -> "400", 0.1 + 0.2 -> "0.3", 1e15 -> "1e+15"); negative
-// zero writes "0". Not for NaN or infinities (they write "0").
+// zero writes "0". Not for NaN or infinities (they write "0"). An amount
+// whose 15-digit form would not read back (near the largest double, where
+// rounding up overflows) is written in the shortest form that does.
 std::string MoneyText(double value);
 // The whole text as a finite number; none for anything else (empty,
 // spaces, trailing characters, "nan", "inf", out of range).
@@ -146,6 +190,10 @@ public:
     // A saved date-time text as a moment: none for "" and, with a log line,
     // for a text that is not a date-time.
     static std::optional<tb::DateTime> ReadDateTime(std::string_view text);
+
+    // True when the save holds any progress: gold, gems, level, experience
+    // or a mission. Only a save without any is a new game.
+    static bool HoldsProgress();
 
     // Forces everything written so far to disk.
     static void Flush();

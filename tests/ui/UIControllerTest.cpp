@@ -67,7 +67,8 @@ TEST_F(UIControllerTest, ProductChangesHaveNoLowerBoundAndAreAnnounced) {
     uitest::EventCounter<EventID::OnChangeProduct> product;
     UIController::instance->ChangeProduct(3, 4);
     UIController::instance->ChangeProduct(3, -6);
-    EXPECT_EQ(PlayerPrefSave::GetTotalProduct(3), -2);
+    EXPECT_EQ(store.GetInt("TotalProduct3"), -2) << "the change itself is not bounded";
+    EXPECT_EQ(PlayerPrefSave::GetTotalProduct(3), 0) << "a negative stock reads as none";
     EXPECT_EQ(product.count, 2);
 }
 

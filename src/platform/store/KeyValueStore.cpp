@@ -6,7 +6,8 @@
 namespace tb {
 namespace {
 KeyValueStore* g_current = nullptr;
-}
+uint64_t g_generation = 0;
+}  // namespace
 
 const char* ValueKindName(ValueKind kind) {
     switch (kind) {
@@ -35,6 +36,10 @@ KeyValueStore* KeyValueStore::Current() {
 }
 void KeyValueStore::SetCurrent(KeyValueStore* store) {
     g_current = store;
+    ++g_generation;
+}
+uint64_t KeyValueStore::CurrentGeneration() {
+    return g_generation;
 }
 
 void KeyValueStore::WarnWrongKind(std::string_view key, ValueKind stored, ValueKind asked) {

@@ -58,6 +58,9 @@ public:
     // for its lifetime; the game's static save accessor reads it.
     static KeyValueStore* Current();
     static void SetCurrent(KeyValueStore* store);
+    // Changes at every SetCurrent(), so what was learnt about one store's
+    // contents is not taken for another's (a new store may reuse an address).
+    static uint64_t CurrentGeneration();
 
 protected:
     // The one log line of a wrong-kind read, shared by the implementations.

@@ -6,29 +6,43 @@
 //
 // Durability: the journal is WAL with synchronous=NORMAL. A frame's first
 // write opens a transaction and CommitFrame() commits it, so a killed game
-// leaves only whole frames on disk. Flush() commits and checkpoints the WAL
-// into the database file, which syncs both.
+// leaves only whole frames on disk. The game's connection never checkpoints
+// by itself: a second connection on a worker thread copies the WAL into the
+// database file (passive checkpoints, which never wait for the game and
+// which the game never waits for) once the WAL has grown past a few hundred
+// pages, so no frame pays for a checkpoint or its syncs. Flush() commits and
+// checkpoints the WAL into the database file on the calling thread.
 //
 // Write errors at run time (disk full, I/O errors) never stop the game: they
 // are logged once, the frame's values stay in memory (reads still see them)
 // and every later CommitFrame() retries writing all of them.
 //
-// Opening never harms an existing file: a file that cannot be opened, is not
-// a database, fails PRAGMA quick_check, or holds tables of another shape is
-// refused and left byte-for-byte as it was.
+// Reading never crashes or returns garbage: a row whose stored SQL type does
+// not fit its kind, a text that is not valid UTF-8 or a number outside the
+// kind's range reads as absent (KindOf included), with one log line per key.
 //
-// One game per save: Open() takes an exclusive flock() on the sibling file
-// "<save>.lock" (never deleted) and holds it until the store is destroyed.
-// A second opener, in this process or another, is refused; the kernel drops
-// the lock when a game dies, so a crash never leaves the save locked. SQLite
-// itself runs in locking_mode=EXCLUSIVE (the WAL index stays in memory, so
-// reads make no lock system calls); other programs cannot read the file while
-// a game has it open.
+// Opening never harms an existing file: a file that cannot be opened, is not
+// a database, is shorter than its header says, fails PRAGMA quick_check,
+// holds tables of another shape or a save format the game never wrote is
+// refused and left byte-for-byte as it was, with nothing left beside it.
+//
+// One game per save: Open() takes an exclusive flock() on the save file
+// itself and holds it until the store is destroyed, so every path to the
+// same file (symbolic link, hard link, "..") meets the same lock. A second
+// opener, in this process or another, is refused with "already open"; the
+// kernel drops the lock when a game dies, so a crash never leaves the save
+// locked.
 #pragma once
+#include <sys/types.h>
+
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "platform/store/KeyValueStore.h"
@@ -77,9 +91,17 @@ public:
 private:
     using Value = std::variant<int32_t, float, std::string>;  // index = ValueKind
 
-    SqliteStore(std::filesystem::path file, sqlite3* db, int lockFd);
+    SqliteStore(std::filesystem::path file, sqlite3* db, int lockFd, dev_t device, ino_t inode);
 
     bool Prepare(std::string& reason);
+    // The checkpoint worker: its own connection, woken after commits that
+    // leave the WAL long.
+    void StartCheckpointer(sqlite3* connection);
+    void StopCheckpointer();
+    void CheckpointLoop();
+    static int OnWalCommit(void* self, sqlite3* db, const char* schema, int walPages);
+    // Logs a damaged row once per key (until the key is written again).
+    void ReportDamaged(std::string_view key, const std::string& what);
     void Write(std::string_view key, Value value);
     bool Upsert(std::string_view key, const Value& value);
     bool Begin();
@@ -94,8 +116,9 @@ private:
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* selectKind_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* keys_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
@@ -105,6 +128,14 @@ private:
     // This frame's writes (and, while failing, every write not yet saved).
     std::map<std::string, Value, std::less<>> pending_;
     bool failing_ = false;
+    std::set<std::string, std::less<>> reportedDamaged_;
+
+    sqlite3* checkpointDb_ = nullptr;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointWanted_ = false;
+    bool stopping_ = false;
 };
 
 }  // namespace tb

@@ -146,7 +146,10 @@ TEST_F(PlayerPrefSaveTest, AdditiveOperationsAddToWhatIsStored) {
 
     PlayerPrefSave::ChangeTotalProduct(0, 5);
     PlayerPrefSave::ChangeTotalProduct(0, -7);  // no lower bound here: callers check first
-    EXPECT_EQ(PlayerPrefSave::GetTotalProduct(0), -2);
+    EXPECT_EQ(store.GetInt("TotalProduct0"), -2);
+    EXPECT_EQ(PlayerPrefSave::GetTotalProduct(0), 0) << "an impossible stock reads as none";
+    ASSERT_EQ(logLines.size(), 1u);
+    logLines.clear();
 
     PlayerPrefSave::SaveAdsDeco(1, 2);
     PlayerPrefSave::SaveAdsDeco(1, 2);
