@@ -544,8 +544,17 @@ void SqliteStore::SetText(std::string_view key, std::string_view value) {
     Write(key, std::string(value));
 }
 
+void SqliteStore::BeginRead() {
+    if (sqlite3_get_autocommit(db_)) Step(begin_);
+}
+
 void SqliteStore::CommitFrame() {
-    if (pending_.empty()) return;
+    if (pending_.empty()) {
+        // A frame that only read: end its read transaction, so the next
+        // frame sees the file afresh and the checkpoint is not held back.
+        if (!sqlite3_get_autocommit(db_)) Step(commit_);
+        return;
+    }
     // A transaction that SQLite dropped by itself after an error means the
     // frame's writes are not in the file: write them again.
     if (!failing_ && sqlite3_get_autocommit(db_)) failing_ = true;
@@ -584,6 +593,7 @@ void SqliteStore::Flush() {
 
 std::optional<SqliteStore::Value> SqliteStore::ReadRow(std::string_view key) {
     if (auto it = pending_.find(key); it != pending_.end()) return it->second;
+    BeginRead();
     StatementUse use{select_};
     BindText(select_, 1, key);
     const int rc = sqlite3_step(select_);
@@ -647,6 +657,7 @@ std::optional<ValueKind> SqliteStore::KindOf(std::string_view key) {
 
 std::vector<std::string> SqliteStore::Keys() {
     std::set<std::string> keys;
+    BeginRead();
     {
         StatementUse use{keys_};
         while (sqlite3_step(keys_) == SQLITE_ROW) {

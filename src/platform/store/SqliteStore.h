@@ -5,7 +5,7 @@
 // marked with the application id 'TBKV' and save format 1 (user_version).
 //
 // Durability: the journal is WAL with synchronous=NORMAL. A frame's first
-// write opens a transaction and CommitFrame() commits it, so a killed game
+// read or write opens a transaction and CommitFrame() ends it, so a killed game
 // leaves only whole frames on disk. The game's connection never checkpoints
 // by itself: a second connection on a worker thread copies the WAL into the
 // database file (passive checkpoints, which never wait for the game and
@@ -105,6 +105,9 @@ private:
     void Write(std::string_view key, Value value);
     bool Upsert(std::string_view key, const Value& value);
     bool Begin();
+    // Reads of one frame share one read transaction (one look at the WAL
+    // index instead of one per read); CommitFrame() ends it.
+    void BeginRead();
     bool Step(sqlite3_stmt* statement);
     void RollBackIfOpen();
     void ReportFailure(const char* what);
