@@ -30,6 +30,11 @@ constexpr int kSaveFormat = 1;
 constexpr int kLastPlausibleFormat = 100;
 // WAL length (pages) after which the worker checkpoints.
 constexpr int kCheckpointPages = 256;
+// The worker catches up whenever frames leave it a few milliseconds; frames
+// written back to back without any pause (a headless run at full speed) can
+// outrun it, and then the game's own thread checkpoints at this length so
+// that the WAL never grows without end.
+constexpr int kWalLimitPages = 16384;
 
 // The saves open in this process, by device and inode: a second store on
 // the same file is refused before any descriptor of it is opened (closing
@@ -394,6 +399,7 @@ void SqliteStore::StartCheckpointer(sqlite3* connection) {
 
 int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int walPages) {
     auto* store = static_cast<SqliteStore*>(self);
+    store->walPages_ = walPages;
     if (walPages >= kCheckpointPages) {
         {
             std::lock_guard lock(store->checkpointMutex_);
@@ -578,6 +584,12 @@ void SqliteStore::CommitFrame() {
         failing_ = false;
     }
     pending_.clear();
+    if (walPages_ >= kWalLimitPages) {
+        walPages_ = 0;
+        sqlite3_busy_timeout(db_, 2000);  // the worker may be in a pass
+        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, 0);
+    }
 }
 
 void SqliteStore::Flush() {

@@ -138,6 +138,7 @@ private:
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool checkpointWanted_ = false;
+    int walPages_ = 0;  // WAL length after the last commit (game thread)
     bool stopping_ = false;
 };
 

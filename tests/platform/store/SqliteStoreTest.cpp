@@ -47,6 +47,17 @@ void MakeDatabase(const fs::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
+// A real save of several pages, closed, then changed with plain SQLite.
+void MakeSave(const fs::path& file, const char* thenSql = nullptr) {
+    {
+        std::string error;
+        auto store = tb::SqliteStore::Open(file, error);
+        ASSERT_TRUE(store) << error;
+        for (int i = 0; i < 300; ++i) store->SetText("TotalProduct" + std::to_string(i), std::string(40, 'x'));
+    }
+    if (thenSql) MakeDatabase(file, thenSql);
+}
+
 TEST(SqliteStore, ValuesSurviveReopenAndTheDestructorCommitsTheLastFrame) {
     test::TempDir dir;
     const fs::path file = dir.Path() / "deep" / "er" / "save.db";  // folders made on demand
@@ -88,6 +99,8 @@ TEST_P(SqliteStoreRefuses, NamesTheFileAndLeavesItUntouched) {
     EXPECT_NE(error.find(GetParam().reasonPart), std::string::npos) << error;
     EXPECT_NE(error.find("left untouched"), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(file), before) << "a refused save must not be changed";
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename(), "save.db") << "left beside the refused save";
 
     // Refusal does not keep the save locked: once it is mended, it opens.
     fs::remove(file);
@@ -119,6 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::resize_file(f, fs::file_size(f) / 2);
                 },
                 "damaged"},
+        BadFile{"CutShortByAByte",
+                [](const fs::path& f) {
+                    MakeSave(f);
+                    fs::resize_file(f, fs::file_size(f) - 1);
+                },
+                "cut short"},
+        BadFile{"CutShortByAPage",
+                [](const fs::path& f) {
+                    MakeSave(f);
+                    fs::resize_file(f, fs::file_size(f) - 4096);
+                },
+                "cut short"},
+        BadFile{"ForeignUserVersion", [](const fs::path& f) { MakeSave(f, "PRAGMA user_version=4242;"); },
+                "unknown save format"},
+        BadFile{"NegativeUserVersion", [](const fs::path& f) { MakeSave(f, "PRAGMA user_version=-1;"); },
+                "unknown save format"},
+        BadFile{"ZeroUserVersionWithData", [](const fs::path& f) { MakeSave(f, "PRAGMA user_version=0;"); },
+                "unknown save format"},
+        BadFile{"UserVersionWithoutData", [](const fs::path& f) { MakeDatabase(f, "PRAGMA user_version=1;"); },
+                "without any data"},
         BadFile{"KvOfAnotherShape",
                 [](const fs::path& f) {
                     MakeDatabase(
@@ -167,6 +200,146 @@ TEST(SqliteStore, ASecondGameOnTheSameSaveIsRefusedUntilTheFirstCloses) {
 
     first.reset();
     EXPECT_TRUE(OpenOrFail(file));
+}
+
+// The same file reached by another path is the same save: the second game
+// hears that it is open, not that it is damaged, and the first is unharmed.
+TEST(SqliteStore, TheSameFileThroughAnotherPathIsAlreadyOpen) {
+    const std::pair<const char*, std::function<fs::path(const fs::path& save, const fs::path& dir)>> paths[] = {
+        {"symbolic link",
+         [](const fs::path& save, const fs::path& dir) {
+             fs::create_symlink(save, dir / "link.db");
+             return dir / "link.db";
+         }},
+        {"hard link",
+         [](const fs::path& save, const fs::path& dir) {
+             fs::create_hard_link(save, dir / "hard.db");
+             return dir / "hard.db";
+         }},
+        {"dot-dot segments",
+         [](const fs::path& save, const fs::path& dir) {
+             fs::create_directory(dir / "sub");
+             return dir / "sub" / ".." / save.filename();
+         }},
+    };
+    for (const auto& [name, makePath] : paths) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        const fs::path file = dir.File("save.db");
+        auto first = OpenOrFail(file);
+        ASSERT_TRUE(first);
+        first->SetText("Gold", "1234");
+        first->CommitFrame();
+        const fs::path other = makePath(file, dir.Path());
+
+        std::string error;
+        EXPECT_FALSE(tb::SqliteStore::Open(other, error));
+        EXPECT_NE(error.find("already open"), std::string::npos) << error;
+        EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
+        first->SetText("Gold", "1235");
+        first->CommitFrame();
+        EXPECT_EQ(first->GetText("Gold"), "1235") << "the running game must keep working";
+
+        first.reset();
+        auto again = OpenOrFail(other);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetText("Gold"), "1235");
+    }
+}
+
+// Another process, hard link: the lock is on the file, not on its name.
+TEST(SqliteStore, AGameInAnotherProcessIsRefusedThroughAHardLink) {
+    test::TempDir dir;
+    const fs::path file = dir.File("save.db");
+    auto first = OpenOrFail(file);
+    ASSERT_TRUE(first);
+    fs::create_hard_link(file, dir.File("hard.db"));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string error;
+        auto second = tb::SqliteStore::Open(dir.File("hard.db"), error);
+        _exit(second ? 1 : error.find("already open") != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened a save in use, 2: refused with another reason";
+}
+
+// Rows another program (or a damaged disk) left in a shape the game never
+// writes: each reads as absent, for every kind and KindOf alike, with one
+// log line however often it is read, and a write mends it.
+TEST(SqliteStore, RowsThatDoNotFitTheirKindReadAsAbsent) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"IntHoldingText", "0, 'abc'"},
+        {"IntHoldingReal", "0, 2.5"},
+        {"IntBeyond32Bits", "0, 1099511627776"},
+        {"IntHoldingNull", "0, NULL"},
+        {"FloatHoldingText", "1, '2.5'"},
+        {"FloatBeyondSinglePrecision", "1, 1e300"},
+        {"TextHoldingInteger", "2, 5"},
+        {"TextHoldingBlob", "2, x'00ff'"},
+        {"TextOfInvalidUtf8", "2, CAST(x'41c328ff' AS TEXT)"},
+        {"TextOfASurrogate", "2, CAST(x'eda080' AS TEXT)"},
+        {"UnknownKind", "7, 1"},
+    };
+    test::TempDir dir;
+    const fs::path file = dir.File("save.db");
+    { ASSERT_TRUE(OpenOrFail(file)); }
+    std::string sql;
+    for (const auto& [key, values] : rows)
+        sql += std::string("INSERT INTO kv VALUES('") + key + "', " + values + ");";
+    MakeDatabase(file, sql.c_str());
+
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    for (const auto& [key, values] : rows) {
+        SCOPED_TRACE(key);
+        test::LogCapture log;
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_FALSE(store->KindOf(key));
+            EXPECT_FALSE(store->HasKey(key));
+            EXPECT_FALSE(store->GetInt(key));
+            EXPECT_FALSE(store->GetFloat(key));
+            EXPECT_FALSE(store->GetText(key));
+            store->CommitFrame();
+        }
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(key), std::string::npos) << log.lines[0];
+        store->SetInt(key, 3);
+        store->CommitFrame();
+        EXPECT_EQ(store->GetInt(key), 3);
+    }
+    // Valid UTF-8 beyond ASCII, and NUL bytes, are texts like any other.
+    store->SetText("Name", std::string("Vàng 金币 \xF0\x9F\x8C\xBE\0!", 21));
+    store->CommitFrame();
+    EXPECT_EQ(store->GetText("Name"), std::string("Vàng 金币 \xF0\x9F\x8C\xBE\0!", 21));
+}
+
+// The game's connection never checkpoints; the worker keeps the WAL short
+// without any Flush(), given the pauses between frames a game has.
+TEST(SqliteStore, TheWalStaysShortWithoutFlushing) {
+    test::TempDir dir;
+    const fs::path file = dir.File("save.db");
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    uintmax_t longest = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+        if (frame % 5 == 0) usleep(4000);
+        for (int k = 0; k < 20; ++k)
+            store->SetText("statusField" + std::to_string((frame * 20 + k) % 2000), std::to_string(frame));
+        store->CommitFrame();
+        std::error_code ec;
+        longest = std::max(longest, fs::file_size(file.string() + "-wal", ec));
+    }
+    // Unchecked, these frames make a WAL of tens of megabytes.
+    EXPECT_LT(longest, uintmax_t(8) << 20) << "the WAL was never checkpointed";
+    store.reset();
+    EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "a closed save leaves no WAL";
+    auto reopened = OpenOrFail(file);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->GetText("statusField1999"), "2999");
 }
 
 TEST(SqliteStore, AFolderInPlaceOfTheFileIsRefused) {
