@@ -2,9 +2,12 @@
 // additive and presence-only operations, and the text forms.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "SaveFixture.h"
 #include "core/PlayerPrefSave.h"
@@ -128,6 +131,143 @@ TEST_F(PlayerPrefSaveTest, MoneyIsSavedAsTextAndADamagedTextReadsAsTheDefault) {
     PlayerPrefSave::SetGold(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(store.GetText("Gold"), "lots") << "NaN must never reach the save";
     EXPECT_EQ(logLines.size(), 2u);
+}
+
+// A damaged amount stays in the save as it is (only a real change replaces
+// it) and the log line shows a short, printable excerpt of it.
+TEST_F(PlayerPrefSaveTest, ADamagedAmountIsQuotedShortAndPrintableAndKept) {
+    const std::string damaged = "12\x01\x1b[2J\n" + std::string(500, '9') + "x";
+    store.SetText("Gem", damaged);
+    EXPECT_EQ(PlayerPrefSave::Gem(), 10);
+    EXPECT_EQ(PlayerPrefSave::Gem(), 10);
+    ASSERT_EQ(logLines.size(), 1u) << "one line for one damaged value, however often it is read";
+    const std::string& line = logLines[0];
+    EXPECT_NE(line.find("Gem"), std::string::npos) << line;
+    EXPECT_NE(line.find("12\\x01\\x1b[2J\\x0a999"), std::string::npos) << line;
+    EXPECT_NE(line.find("..."), std::string::npos) << line;
+    EXPECT_LT(line.size(), 200u) << line;
+    for (unsigned char c : line) EXPECT_GE(c, 0x20) << "a raw control byte reached the log";
+    EXPECT_EQ(store.GetText("Gem"), damaged);
+
+    PlayerPrefSave::SetGem(3);
+    EXPECT_EQ(store.GetText("Gem"), "3");
+    store.SetText("Gem", damaged);  // damaged again later: reported again
+    EXPECT_EQ(PlayerPrefSave::Gem(), 10);
+    EXPECT_EQ(logLines.size(), 2u);
+}
+
+TEST(LogExcerpt, CutsAtCharacterBoundariesAndEscapesControlBytes) {
+    const std::tuple<std::string, size_t, std::string> cases[] = {
+        {"400", 40, "400"},
+        {"abcdef", 3, "abc..."},
+        {"a\tb\x7f\"\\", 40, "a\\x09b\\x7f\\x22\\x5c"},
+        {"ab金币", 4, "ab..."},  // never half a character
+        {"ab金币", 5, "ab金..."},
+        {std::string("a\0b", 3), 40, "a\\x00b"},
+    };
+    for (const auto& [text, limit, expected] : cases) EXPECT_EQ(LogExcerpt(text, limit), expected) << text;
+}
+
+// Values of the right kind that cannot be: each reads as its nearest sound
+// value or its default, logged once per value, and stays stored as it was.
+TEST_F(PlayerPrefSaveTest, ImpossibleValuesReadAsSoundOnes) {
+    using P = PlayerPrefSave;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* key;
+        std::function<void()> store;
+        std::function<double()> read;
+        double expected;
+    };
+    auto Int = [this](const char* key, int v) { return [this, key, v] { store.SetInt(key, v); }; };
+    auto Float = [this](const char* key, float v) { return [this, key, v] { store.SetFloat(key, v); }; };
+    auto Text = [this](const char* key, const char* v) { return [this, key, v] { store.SetText(key, v); }; };
+    const Case cases[] = {
+        {"LevelCurrent", Int("LevelCurrent", -3), [] { return P::LevelCurrent(); }, 1},
+        {"LevelCurrent", Int("LevelCurrent", 0), [] { return P::LevelCurrent(); }, 1},
+        {"IdMissionCurrent", Int("IdMissionCurrent", -1), [] { return P::IdMissionCurrent(); }, 0},
+        {"CountPlayGame", Int("CountPlayGame", INT_MIN), [] { return P::CountPlayGame(); }, 0},
+        {"FirstOder", Int("FirstOder", 5), [] { return P::FirstOder(); }, 1},
+        {"AllCutsomers", Int("AllCutsomers", -9), [] { return P::AllCutsomers(); }, 0},
+        {"TotalProduct4", Int("TotalProduct4", -5), [] { return P::GetTotalProduct(4); }, 0},
+        {"CountMission2", Int("CountMission2", -2), [] { return P::GetCountMission(2); }, 0},
+        {"AdsDeco1number2", Int("AdsDeco1number2", -1), [] { return P::GetAdsDeco(1, 2); }, 0},
+        {"DecoCurrent3", Int("DecoCurrent3", -7), [] { return P::GetDecoCurrent(3); }, -1},
+        {"ExpCurrent", Float("ExpCurrent", inf), [] { return P::ExpCurrent(); }, 0},
+        {"ExpCurrent", Float("ExpCurrent", 1e30f), [] { return P::ExpCurrent(); }, 0},
+        {"ExpCurrent", Float("ExpCurrent", -4), [] { return P::ExpCurrent(); }, 0},
+        {"RainyTime", Float("RainyTime", -5), [] { return P::RainyTime(); }, 0},
+        {"AutoHarvestTime", Float("AutoHarvestTime", nan), [] { return P::AutoHarvestTime(); }, 0},
+        {"ChestTime", Float("ChestTime", 1e30f), [] { return P::ChestTime(); }, 7 * 24 * 3600},
+        {"TimeCooldown10-2.5", Float("TimeCooldown10-2.5", 1e30f),
+         [] { return P::GetFloat("TimeCooldown10-2.5", 0); }, 7 * 24 * 3600},
+        {"TimeCooldown10-2.5", Float("TimeCooldown10-2.5", inf),
+         [] { return P::GetFloat("TimeCooldown10-2.5", 0); }, 0},
+        {"timeGrow3-4", Float("timeGrow3-4", -inf), [] { return P::GetFloat("timeGrow3-4", 0); }, 0},
+        {"Music", Float("Music", 7), [] { return P::Music(); }, 1},
+        {"Sound", Float("Sound", nan), [] { return P::Sound(); }, 1},
+        {"priceBarn", Float("priceBarn", -50), [] { return P::GetPrice("Barn", 150); }, 0},
+        {"Gold", Text("Gold", "-50"), [] { return P::Gold(); }, 0},
+        {"Gem", Text("Gem", "-1e300"), [] { return P::Gem(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        c.store();
+        const auto stored = store.Keys();
+        logLines.clear();
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(c.read(), c.expected);
+        ASSERT_EQ(logLines.size(), 1u) << "one line per impossible value";
+        EXPECT_NE(logLines[0].find(c.key), std::string::npos) << logLines[0];
+        EXPECT_EQ(store.Keys(), stored) << "a read must not write";
+    }
+    logLines.clear();
+    // Sound values at the edges of their ranges read as they are.
+    store.SetInt("CountPlayGame", INT_MAX);
+    store.SetFloat("Music", 0);
+    store.SetText("Gold", MoneyText(DBL_MAX));
+    EXPECT_EQ(P::CountPlayGame(), INT_MAX);
+    EXPECT_EQ(P::Music(), 0);
+    EXPECT_EQ(P::Gold(), DBL_MAX);
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(PlayerPrefSaveTest, TheLargestAmountsReadBack) {
+    for (double amount : {DBL_MAX, std::nextafter(DBL_MAX, 0.0), 1.7976931348623e308, -DBL_MAX}) {
+        const std::string text = MoneyText(amount);
+        ASSERT_TRUE(ParseMoneyText(text)) << text;
+        EXPECT_NEAR(*ParseMoneyText(text) / amount, 1.0, 1e-14) << text;
+    }
+    PlayerPrefSave::SetGold(DBL_MAX);
+    EXPECT_EQ(PlayerPrefSave::Gold(), DBL_MAX);
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST(SavedKeys, EveryKeyFindsItsRow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CountPlayGame", "CountPlayGame"},
+        {"CountMission4", "CountMission"},
+        {"TimeCooldown10-2.5", "TimeCooldown"},
+        {"statusProduct12.5-30", "statusProduct"},
+        {"priceHenHouse", "price"},
+        {"AdsDeco0number11", "AdsDeco"},
+        {"Gold", "Gold"},
+        {"Gold2", nullptr},  // simple keys match whole
+        {"price", nullptr},  // a prefix alone is no key
+        {"Unknown", nullptr},
+    };
+    for (const auto& [key, row] : cases) {
+        const SavedKey* found = FindSavedKey(key);
+        EXPECT_EQ(found ? found->name : std::string_view("none"), row ? row : "none") << key;
+    }
+    // One row per name; numbers have a range holding their default.
+    std::set<std::string_view> names;
+    for (const SavedKey& row : SavedKeys()) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        if (!row.composite && (row.kind != tb::ValueKind::Text || row.money))
+            EXPECT_EQ(SoundValue(row, row.defaultValue, -12345), row.defaultValue) << row.name;
+    }
 }
 
 TEST_F(PlayerPrefSaveTest, GetPriceStoresTheOriginOnlyOnce) {
