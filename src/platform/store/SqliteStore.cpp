@@ -424,8 +424,10 @@ void SqliteStore::CheckpointLoop() {
             const int rc = sqlite3_wal_checkpoint_v2(checkpointDb_, "main", SQLITE_CHECKPOINT_PASSIVE,
                                                      &walFrames, &copied);
             if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
-                Log::Warn("Could not checkpoint the save file {} ({}); trying again later.", file_.string(),
-                          sqlite3_errmsg(checkpointDb_));
+                // Logged by the game's thread: log sinks belong to it.
+                std::lock_guard errorLock(checkpointMutex_);
+                if (checkpointError_.empty()) checkpointError_ = sqlite3_errmsg(checkpointDb_);
+                checkpointFailed_ = true;
                 break;
             }
             if (rc == SQLITE_OK && copied >= walFrames) break;
@@ -584,6 +586,14 @@ void SqliteStore::CommitFrame() {
         failing_ = false;
     }
     pending_.clear();
+    if (checkpointFailed_.exchange(false)) {
+        std::string reason;
+        {
+            std::lock_guard lock(checkpointMutex_);
+            reason.swap(checkpointError_);
+        }
+        Log::Warn("Could not checkpoint the save file {} ({}); trying again later.", file_.string(), reason);
+    }
     if (walPages_ >= kWalLimitPages) {
         walPages_ = 0;
         sqlite3_busy_timeout(db_, 2000);  // the worker may be in a pass

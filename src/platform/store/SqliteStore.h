@@ -35,6 +35,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -138,6 +139,8 @@ private:
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool checkpointWanted_ = false;
+    std::string checkpointError_;  // the worker's last failure, for the game's thread to log
+    std::atomic<bool> checkpointFailed_{false};
     int walPages_ = 0;  // WAL length after the last commit (game thread)
     bool stopping_ = false;
 };
