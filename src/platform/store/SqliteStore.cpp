@@ -91,8 +91,11 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 }
 
 // Why a database file is shorter than its own header says, or "" when it
-// is not (or is not a database at all: SQLite judges those).
-std::string CheckLength(int fd) {
+// is not (or is not a database at all: SQLite judges those). With a WAL
+// beside it the header may count pages still to come from the WAL (a game
+// that died while checkpointing writes page 1 first), so only whole pages
+// are asked for then.
+std::string CheckLength(int fd, bool walBeside) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size == 0) return "";
     unsigned char header[100];
@@ -108,7 +111,7 @@ std::string CheckLength(int fd) {
                std::to_string(pageSize) + " bytes; the file was cut short)";
     // The page count in the header is valid when its change counter matches.
     const uint32_t pages = BigEndian(header + 28, 4);
-    if (pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4) &&
+    if (!walBeside && pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4) &&
         size < uint64_t(pages) * pageSize)
         return "is damaged (it holds " + std::to_string(size / pageSize) + " of its " + std::to_string(pages) +
                " pages; the file was cut short)";
@@ -309,7 +312,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
         error = sentence;
         return nullptr;
     };
-    const std::string shortBy = CheckLength(lockFd);
+    const uintmax_t walSize = fs::file_size(name + "-wal", ec);
+    const std::string shortBy = CheckLength(lockFd, !ec && walSize > 0);
     if (!shortBy.empty()) return refuse("The save file " + name + " " + shortBy + " and was left untouched.");
 
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;

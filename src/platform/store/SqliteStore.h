@@ -5,8 +5,8 @@
 // marked with the application id 'TBKV' and save format 1 (user_version).
 //
 // Durability: the journal is WAL with synchronous=NORMAL. A frame's first
-// read or write opens a transaction and CommitFrame() ends it, so a killed game
-// leaves only whole frames on disk. The game's connection never checkpoints
+// write opens a transaction (its reads share one too) and CommitFrame()
+// ends it, so a killed game leaves only whole frames on disk. The game's connection never checkpoints
 // by itself: a second connection on a worker thread copies the WAL into the
 // database file (passive checkpoints, which never wait for the game and
 // which the game never waits for) once the WAL has grown past a few hundred
