@@ -251,20 +251,34 @@ TEST(SqliteStore, TheSameFileThroughAnotherPathIsAlreadyOpen) {
 TEST(SqliteStore, AGameInAnotherProcessIsRefusedThroughAHardLink) {
     test::TempDir dir;
     const fs::path file = dir.File("save.db");
-    auto first = OpenOrFail(file);
-    ASSERT_TRUE(first);
-    fs::create_hard_link(file, dir.File("hard.db"));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        close(ready[0]);
         std::string error;
-        auto second = tb::SqliteStore::Open(dir.File("hard.db"), error);
-        _exit(second ? 1 : error.find("already open") != std::string::npos ? 0 : 2);
+        auto first = tb::SqliteStore::Open(file, error);
+        if (!first) _exit(2);
+        if (write(ready[1], "x", 1) != 1) _exit(3);
+        for (;;) pause();
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened a save in use, 2: refused with another reason";
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{pid};
+    close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the first game never opened the save";
+    close(ready[0]);
+    fs::create_hard_link(file, dir.File("hard.db"));
+
+    std::string error;
+    EXPECT_FALSE(tb::SqliteStore::Open(dir.File("hard.db"), error));
+    EXPECT_NE(error.find("already open"), std::string::npos) << error;
 }
 
 // Rows another program (or a damaged disk) left in a shape the game never
