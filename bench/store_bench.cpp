@@ -3,6 +3,7 @@
 // worst frame of ten minutes of play-like saving.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,11 +111,21 @@ BENCHMARK(BM_SqliteReadCommittedText);
 // the 99.9th percentile (milliseconds), which is what a player notices;
 // the mean frame is Google Benchmark's own time divided by the frames.
 // The save lives in the current folder (the build folder: a real disk, so
-// the file system's syncs cost what they cost in the game).
+// the file system's syncs cost what they cost in the game). On a busy
+// machine the wall-clock figures also hold time the thread spent waiting
+// for a processor; worst_cpu_ms is the slowest frame in the thread's own
+// processor time, which excludes that (and also any wait on the disk).
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void BM_SqliteWorstFrameOfTenMinutes(benchmark::State& state) {
     constexpr int kFrames = 10 * 60 * 60;
     std::vector<double> frameMs;
     frameMs.reserve(kFrames);
+    double worstCpuMs = 0;
     for (auto _ : state) {
         std::error_code ec;
         const std::filesystem::path dir = std::filesystem::current_path(ec) / "store-bench-save";
@@ -131,6 +142,7 @@ void BM_SqliteWorstFrameOfTenMinutes(benchmark::State& state) {
         frameMs.clear();
         for (int frame = 0; frame < kFrames; ++frame) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadCpuMs();
             for (int f = 0; f < 12; ++f)
                 store->SetFloat("TimeCooldown" + std::to_string(f) + "-2.5", float(kFrames - frame) / 60.0f);
             if (frame % 5 == 0) {
@@ -141,6 +153,7 @@ void BM_SqliteWorstFrameOfTenMinutes(benchmark::State& state) {
                 store->SetText("statusField" + std::to_string(frame % 400) + "-2.5",
                                frame % 180 ? "havest" : "growing");
             store->CommitFrame();
+            worstCpuMs = std::max(worstCpuMs, ThreadCpuMs() - cpuStart);
             frameMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
@@ -150,6 +163,7 @@ void BM_SqliteWorstFrameOfTenMinutes(benchmark::State& state) {
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["worst_ms"] = frameMs.empty() ? 0 : frameMs.back();
     state.counters["p999_ms"] = frameMs.empty() ? 0 : frameMs[frameMs.size() * 999 / 1000];
+    state.counters["worst_cpu_ms"] = worstCpuMs;
     state.counters["over_4ms"] =
         double(frameMs.end() - std::upper_bound(frameMs.begin(), frameMs.end(), 4.0));
 }
