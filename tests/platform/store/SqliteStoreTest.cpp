@@ -326,9 +326,11 @@ TEST(SqliteStore, RowsThatDoNotFitTheirKindReadAsAbsent) {
         EXPECT_EQ(store->GetInt(key), 3);
     }
     // Valid UTF-8 beyond ASCII, and NUL bytes, are texts like any other.
-    store->SetText("Name", std::string("Vàng 金币 \xF0\x9F\x8C\xBE\0!", 21));
+    static const char kName[] = "Vàng 金币 \xF0\x9F\x8C\xBE\0!";
+    const std::string name(kName, sizeof kName - 1);
+    store->SetText("Name", name);
     store->CommitFrame();
-    EXPECT_EQ(store->GetText("Name"), std::string("Vàng 金币 \xF0\x9F\x8C\xBE\0!", 21));
+    EXPECT_EQ(store->GetText("Name"), name);
 }
 
 // The game's connection never checkpoints; the worker keeps the WAL short
