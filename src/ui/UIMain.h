@@ -89,6 +89,8 @@ public:
 private:
     // The catalogue: the one taken at start, else the live data holder.
     DataManager* Data() const;
+    // Shows or hides a display object; a resting boost button stays hidden.
+    static void SetShown(tb::GameObject& object, bool active);
     static void SetActiveAll(const std::vector<tb::Handle<tb::GameObject>>& objects, bool active);
     void ShowAutoHarvest();
     void DrawExperience(int level, float exp, float need);
