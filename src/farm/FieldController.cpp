@@ -277,12 +277,14 @@ void FieldController::PostHarvestButton() {
 
 void FieldController::PostGrowingButtons() {
     tb::Handle<FieldController> self(this);
-    PostButton(
-        AllActionPlayer::Water, false,
-        [self] {
-            if (FieldController* f = self.Get()) f->UseGemWater();
-        },
-        gemReduce);
+    if (!wateringPaid) {
+        PostButton(
+            AllActionPlayer::Water, false,
+            [self] {
+                if (FieldController* f = self.Get()) f->UseGemWater();
+            },
+            gemReduce);
+    }
     PostButton(AllActionPlayer::HarvestAds, false, [self] {
         if (FieldController* f = self.Get()) f->UseAdsHarvest();
     });
@@ -348,12 +350,13 @@ void FieldController::OnTriggerEnter(tb::Collider& other) {
             break;
         case StatusField::growing:
             if (PlayerPrefSave::IdMissionCurrent() < 2) break;
-            // Paid already: the avatar picks up its can again, nothing is offered twice.
+            // Paid already: the avatar picks up its can again and watering is
+            // not offered (nor charged) twice; the video stays on offer.
             if (wateringPaid) {
                 ResumeWatering();
-                break;
+            } else {
+                gemReduce = GemReduceFor(time);
             }
-            gemReduce = GemReduceFor(time);
             PostGrowingButtons();
             break;
         case StatusField::free: {

@@ -287,6 +287,7 @@ TEST_F(PreparedScenario, PaidWateringStaysPaidWhenTheFarmerStepsOutAndBack) {
     EXPECT_EQ(State()["player"]["posture"], "free");
     WalkTo(Field(field)["position"]);
     EXPECT_FALSE(Shows("Water")) << "watering offered (and charged) again";
+    EXPECT_TRUE(Shows("HarvestAds")) << "the video is still on offer";
     EXPECT_EQ(State()["player"]["posture"], "tuoinuoc") << "the farmer picks the can up again";
     CrossTiles(field);
     Wait(1.5);
