@@ -95,8 +95,8 @@ void FieldController::Start() {
     }
     LoadSaveGame();
     ChangeItemOnField(currentStatus);
-    // Every tile sown but the growth not started (a save from an older
-    // build): start it now rather than leave the field with nothing to do.
+    // Every tile sown but the field still free (a damaged or hand-made
+    // save): start the growth rather than leave a field with nothing to do.
     if (currentStatus == StatusField::free && !ListItemOnField.empty()) CheckChangeStatusGrow(false);
 }
 

@@ -1,7 +1,10 @@
 #include "ui/UIController.h"
 
+#include <cmath>
+
 #include "core/EventDispatcher.h"
 #include "core/PlayerPrefSave.h"
+#include "platform/base/Log.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
 #include "platform/input/Input.h"
@@ -12,10 +15,6 @@
 #include "ui/BaseUI.h"
 #include "ui/LanguageManager.h"
 #include "ui/NotiManager.h"
-
-#include "platform/base/Log.h"
-
-#include <cmath>
 
 using Observer::EventDispatcher;
 using Observer::EventID;

@@ -1,8 +1,10 @@
 // The registry of the main interface: the canvas flying icons are placed
 // on, the heads-up display, and the one road through which gold and gems
 // change (apart from the first-run balances) and most stock changes, so the
-// matching event is always posted. It also closes the newest popup on
-// Escape and records the moment the game goes to the background or quits
+// matching event is always posted; every payment goes through its
+// TrySpendGold / TrySpendGem, which pay in full or show the shortfall. It
+// also closes the newest popup on Escape (or the video on screen, once it
+// may be closed) and records the moment the game goes to the background or quits
 // ("TimeExit").
 #pragma once
 #include "platform/scene/Component.h"
