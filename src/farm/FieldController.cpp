@@ -95,6 +95,9 @@ void FieldController::Start() {
     }
     LoadSaveGame();
     ChangeItemOnField(currentStatus);
+    // Every tile sown but the field still free (a damaged or hand-made
+    // save): start the growth rather than leave a field with nothing to do.
+    if (currentStatus == StatusField::free && !ListItemOnField.empty()) CheckChangeStatusGrow(false);
 }
 
 void FieldController::LoadSaveGame() {
@@ -148,6 +151,7 @@ void FieldController::ShowTimer(bool shown) {
 
 void FieldController::ChangeItemOnField(StatusField s) {
     currentStatus = s;
+    if (s != StatusField::growing) wateringPaid = false;
     for (auto& handle : ListItemOnField)
         if (ItemOnField* tile = handle.Get()) tile->StatusItemOnField(s);
     SaveFollowPosition(kStatusKey, StatusText(s, kStatusFieldNames));
@@ -155,6 +159,7 @@ void FieldController::ChangeItemOnField(StatusField s) {
 
 void FieldController::StartGrowth(float seconds, float fillLength, bool loaded, bool needAnimation) {
     ShowTimer(true);
+    wateringPaid = false;
     fillLength_ = std::max(fillLength, 1e-3f);
     if (tb::Image* fill = imgTime.Get()) {
         tb::KillTweensOf(*fill);
@@ -272,12 +277,14 @@ void FieldController::PostHarvestButton() {
 
 void FieldController::PostGrowingButtons() {
     tb::Handle<FieldController> self(this);
-    PostButton(
-        AllActionPlayer::Water, false,
-        [self] {
-            if (FieldController* f = self.Get()) f->UseGemWater();
-        },
-        gemReduce);
+    if (!wateringPaid) {
+        PostButton(
+            AllActionPlayer::Water, false,
+            [self] {
+                if (FieldController* f = self.Get()) f->UseGemWater();
+            },
+            gemReduce);
+    }
     PostButton(AllActionPlayer::HarvestAds, false, [self] {
         if (FieldController* f = self.Get()) f->UseAdsHarvest();
     });
@@ -294,15 +301,19 @@ void FieldController::StartHarvesting() {
 }
 
 void FieldController::UseGemWater() {
-    // Gems change only through the registry; without it nothing is paid, so nothing is watered.
-    if (!UIController::instance) return;
-    if (PlayerPrefSave::Gem() >= double(gemReduce)) {
-        UIController::instance->ChangeGem(-double(gemReduce));
-        PostAnim(StatusPlayer::tuoinuoc);
-        watering = true;
-    } else {
-        ShowNotice(kTextNoGems);
+    if (wateringPaid) {
+        ResumeWatering();
+        return;
     }
+    // Gems change only through the registry; without it nothing is paid, so nothing is watered.
+    if (!UIController::instance || !UIController::instance->TrySpendGem(double(gemReduce))) return;
+    wateringPaid = true;
+    ResumeWatering();
+}
+
+void FieldController::ResumeWatering() {
+    PostAnim(StatusPlayer::tuoinuoc);
+    watering = true;
 }
 
 void FieldController::UseAdsHarvest() {
@@ -339,7 +350,13 @@ void FieldController::OnTriggerEnter(tb::Collider& other) {
             break;
         case StatusField::growing:
             if (PlayerPrefSave::IdMissionCurrent() < 2) break;
-            gemReduce = GemReduceFor(time);
+            // Paid already: the avatar picks up its can again and watering is
+            // not offered (nor charged) twice; the video stays on offer.
+            if (wateringPaid) {
+                ResumeWatering();
+            } else {
+                gemReduce = GemReduceFor(time);
+            }
             PostGrowingButtons();
             break;
         case StatusField::free: {

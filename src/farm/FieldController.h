@@ -37,7 +37,6 @@ public:
     static constexpr float kAutoHarvestInterval = 0.5f;
     static constexpr float kAutoSeedInterval = 0.3f;
     // Language texts of the two shortfall notices.
-    static constexpr int kTextNoGems = 52;
     static constexpr int kTextNoVideo = 34;
 
     std::vector<tb::Handle<ItemOnField>> ListItemOnField;  // the tiles, in a fixed order
@@ -46,6 +45,10 @@ public:
     tb::Handle<tb::Image> imgTime;        // growth progress fill (0..1)
     tb::Handle<tb::GameObject> objTimer;  // shown while growing; carries imgTime
     bool watering = false;
+    // The watering of the current growth is paid: leaving the zone and coming
+    // back waters again without a second charge. Kept in memory only: a
+    // restart shows the sprouts again, so the growth is offered afresh.
+    bool wateringPaid = false;
     int32_t idProduct = 0;
     tb::Handle<DataManager> dataManager;  // taken when the field starts
     bool isTut = false;
@@ -74,6 +77,7 @@ public:
 
 private:
     void UseGemWater();
+    void ResumeWatering();
     void UseAdsHarvest();
     void LoadSaveGame();
     void BuildTimer();

@@ -59,7 +59,12 @@ void ItemOnField::StatusItemOnField(StatusField s) {
             ShowLook(0, true);
             break;
         case StatusField::free:
-            onTree = false;
+            // A field turns free in play once no tile carries a crop, so a tile
+            // that still does was sown before a restart: it shows its sprout
+            // again and is neither wiped nor counted twice. The tutorial's
+            // built-in crop (never saved) belongs to a ripe field only.
+            if (onTree && GetValueStringFollowPosition(kSaveKey, "").empty()) onTree = false;
+            if (onTree) ShowLook(0, true);
             SaveTile();
             break;
     }

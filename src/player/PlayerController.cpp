@@ -10,6 +10,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/ui/JoystickView.h"
 #include "platform/ui/UiSystem.h"
+#include "rewards/AdOverlay.h"
 #include "ui/AudioManager.h"
 
 using Observer::EventDispatcher;
@@ -57,10 +58,14 @@ void PlayerController::Update() {
     const float now = float(engine().time().time());
 
     glm::vec2 d(0.0f);
-    if (const tb::JoystickView* stick = joystick.Get()) d = stick->Direction();
-    if (const tb::Input* input = InputLayer()) {
-        const glm::vec2 keys(input->GetAxis(tb::Axis::Horizontal), input->GetAxis(tb::Axis::Vertical));
-        if (keys.x != 0.0f || keys.y != 0.0f) d = keys;
+    // While a video covers the game the avatar stands: neither keys, stick
+    // nor a joystick drag started before the video walk it behind the picture.
+    if (!AdOverlay::VideoOnScreen(engine())) {
+        if (const tb::JoystickView* stick = joystick.Get()) d = stick->Direction();
+        if (const tb::Input* input = InputLayer()) {
+            const glm::vec2 keys(input->GetAxis(tb::Axis::Horizontal), input->GetAxis(tb::Axis::Vertical));
+            if (keys.x != 0.0f || keys.y != 0.0f) d = keys;
+        }
     }
 
     tb::CharacterController* mover = controller.Get();

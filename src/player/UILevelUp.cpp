@@ -18,6 +18,7 @@
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
 #include "rewards/AdController.h"
+#include "rewards/AdOverlay.h"
 #include "rewards/AnalyticManager.h"
 #include "ui/AudioManager.h"
 #include "ui/BaseUI.h"
@@ -211,7 +212,8 @@ void UILevelUp::Update() {
     if (!IsVisible()) return;
     const tb::UiSystem* ui = engine().GetService<tb::UiSystem>();
     const tb::Input* input = ui ? ui->input() : nullptr;
-    if (input && input->GetKeyDown(tb::Key::Space))
+    // Under a video the key belongs to the video, not to the popup beneath it.
+    if (input && input->GetKeyDown(tb::Key::Space) && !AdOverlay::VideoOnScreen(engine()))
         if (BaseUI* base = popup.Get()) base->HidePopup(true);
 }
 

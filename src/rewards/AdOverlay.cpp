@@ -67,6 +67,19 @@ void AdOverlay::OnCloned(const tb::CloneMap& map) {
     map.Remap(group_);
 }
 
+bool AdOverlay::VideoOnScreen(const tb::Engine& engine) {
+    const tb::SimulatedAdNetwork* network = engine.GetService<tb::SimulatedAdNetwork>();
+    return network && network->Overlay().showing;
+}
+
+bool AdOverlay::PressBack(tb::Engine& engine) {
+    tb::SimulatedAdNetwork* network = engine.GetService<tb::SimulatedAdNetwork>();
+    if (!network || !network->Overlay().showing) return false;
+    // The same as pressing the round button; before it shows the key does nothing.
+    network->CloseAd();
+    return true;
+}
+
 tb::SimulatedAdNetwork* AdOverlay::Network() { return engine().GetService<tb::SimulatedAdNetwork>(); }
 
 void AdOverlay::SetShown(bool shown) {

@@ -15,6 +15,7 @@
 
 namespace tb {
 class CanvasGroup;
+class Engine;
 class Image;
 class Scene;
 class SimulatedAdNetwork;
@@ -36,6 +37,13 @@ public:
 
     // Shown now (the network reports a video on screen).
     bool IsShowing() const { return showing_; }
+    // A video covers the game in this frame: no key, stick or pointer input
+    // may reach the farm or the popups beneath it.
+    static bool VideoOnScreen(const tb::Engine& engine);
+    // The back key (Escape, a controller's B) while a video is on screen:
+    // presses its close button when the video shows it. True when a video
+    // was on screen, so the key is spent and closes nothing beneath.
+    static bool PressBack(tb::Engine& engine);
     // The countdown text for a state, in the current language ("" when none).
     static std::string CountdownText(bool rewarded, float seconds);
 

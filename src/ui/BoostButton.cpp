@@ -48,6 +48,7 @@ void BoostButton::OnCloned(const tb::CloneMap& map) {
     map.Remap(offer);
     disposable = {};
     back_ = {};
+    resting_ = false;
     clicked_.Reset();
     clickHandler_ = 0;
 }
@@ -71,7 +72,9 @@ void BoostButton::OnTimeChanged(float seconds) {
     // button's lifetime, as it runs while the button is hidden) shows it
     // again and starts the pulse again.
     back_.Dispose();
+    resting_ = true;
     back_ = engine().scheduler().Timer(kHiddenAfterBoost, [this] {
+        resting_ = false;
         if (tb::Button* b = btnRain.Get()) b->gameObject().SetActive(true);
         if (isActiveAndEnabled()) StartPulse();
     });

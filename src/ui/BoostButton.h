@@ -35,6 +35,9 @@ public:
     void OnTimeChanged(float seconds);
     // Opens the offer popup.
     void Open();
+    // The button is out of sight for its rest after a boost: whoever shows
+    // the display's buttons (groups, the level rule) leaves it hidden.
+    bool IsResting() const { return resting_; }
 
     void Awake() override;
     void OnEnable() override;
@@ -52,6 +55,7 @@ private:
     void Pulse();
     void ShowCounting(bool counting);
     tb::Subscription back_;  // the return after the rest
+    bool resting_ = false;
     int clickHandler_ = 0;
     tb::Handle<tb::Button> clicked_;
 };

@@ -1,14 +1,20 @@
 #include "ui/UIController.h"
 
+#include <cmath>
+
 #include "core/EventDispatcher.h"
 #include "core/PlayerPrefSave.h"
+#include "platform/base/Log.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
+#include "rewards/AdOverlay.h"
 #include "ui/BaseUI.h"
+#include "ui/LanguageManager.h"
+#include "ui/NotiManager.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
@@ -33,6 +39,8 @@ void UIController::Update() {
     const tb::UiSystem* ui = engine().GetService<tb::UiSystem>();
     const tb::Input* input = ui ? ui->input() : nullptr;
     if (!input || !input->GetKeyDown(tb::Key::Escape)) return;
+    // A video on screen takes the key: it presses the video's close button.
+    if (AdOverlay::PressBack(engine())) return;
     // The newest shown; of popups shown in the same frame, the one drawn
     // last (on top).
     BaseUI* newest = nullptr;
@@ -56,15 +64,48 @@ void UIController::OnDestroy() {
 void UIController::OnCloned(const tb::CloneMap& map) { map.Remap(canvas); }
 
 void UIController::ChangeGold(double _GoldChange) {
-    const double gold = PlayerPrefSave::Gold() + _GoldChange;
-    PlayerPrefSave::SetGold(gold < 0.0 ? 0.0 : gold);
+    if (_GoldChange != 0.0) {
+        const double gold = PlayerPrefSave::Gold() + _GoldChange;
+        PlayerPrefSave::SetGold(gold < 0.0 ? 0.0 : gold);
+    }
     EventDispatcher::Instance().PostEvent<EventID::OnChangeGold>();
 }
 
 void UIController::ChangeGem(double _GemChange) {
-    const double gem = PlayerPrefSave::Gem() + _GemChange;
-    PlayerPrefSave::SetGem(gem < 0.0 ? 0.0 : gem);
+    if (_GemChange != 0.0) {
+        const double gem = PlayerPrefSave::Gem() + _GemChange;
+        PlayerPrefSave::SetGem(gem < 0.0 ? 0.0 : gem);
+    }
     EventDispatcher::Instance().PostEvent<EventID::OnChangeGem>();
+}
+
+namespace {
+
+// Whether `amount` may be taken from `balance`; shows the notice when it may not.
+bool CanSpend(const char* what, double amount, double balance, int noticeText) {
+    if (!std::isfinite(amount) || amount < 0.0) {
+        tb::Log::Error("refused a spend of {} {}: not a price", amount, what);
+        return false;
+    }
+    if (balance >= amount) return true;
+    if (NotiManager::instance)
+        NotiManager::instance->ShowNoti(
+            LanguageManager::instance ? LanguageManager::instance->GetValueLanguage(noticeText) : std::string());
+    return false;
+}
+
+}  // namespace
+
+bool UIController::TrySpendGold(double amount) {
+    if (!CanSpend("gold", amount, PlayerPrefSave::Gold(), kTextNoGold)) return false;
+    if (amount > 0.0) ChangeGold(-amount);
+    return true;
+}
+
+bool UIController::TrySpendGem(double amount) {
+    if (!CanSpend("gems", amount, PlayerPrefSave::Gem(), kTextNoGems)) return false;
+    if (amount > 0.0) ChangeGem(-amount);
+    return true;
 }
 
 void UIController::ChangeProduct(int _idProduct, int _countChange) {

@@ -61,6 +61,9 @@ tb::Routine UILoading::Progress() {
         imgFill = valueLoad / 100.0f;
         ShowProgress();
     }
+    // The full bar is drawn for at least one frame, even when the load was
+    // already over: closing in the frame that reached 100% would never show it.
+    co_await tb::NextFrame();
     co_await tb::WaitUntil([this] { return loadComplete; });
     HidePopup();
     EventDispatcher::Instance().PostEvent<EventID::OnAnimationEndLoading>();

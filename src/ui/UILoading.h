@@ -1,7 +1,8 @@
 // The loading popup shown while a play scene loads. Its bar is paced by
 // frames, not by the real load: it always counts 1% to 100% over 100 steps
-// of at least a frame each, then waits for the load to finish, then closes
-// and tells the game (OnAnimationEndLoading). The logo pulses meanwhile.
+// of at least a frame each, holds the full bar for at least a frame, then
+// waits for the load to finish, then closes and tells the game
+// (OnAnimationEndLoading). The logo pulses meanwhile.
 // The state lives in plain fields (popupShown, txtProgress, imgFill) and is
 // pushed to the widgets bound below whenever it changes.
 #pragma once

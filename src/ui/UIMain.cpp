@@ -19,6 +19,7 @@
 #include "rewards/AnalyticManager.h"
 #include "ui/AudioManager.h"
 #include "ui/BaseUI.h"
+#include "ui/BoostButton.h"
 #include "ui/UIController.h"
 
 using Observer::EventDispatcher;
@@ -91,7 +92,13 @@ void UIMain::Start() {
     dataManager = DataManager::instance;
     OnChangeGold();
     OnChangeGem();
-    OnChangeExp(0.0f);  // draws level, bar and text (and settles a surplus kept from the last gain)
+    // Draws level, bar and text only: a surplus kept from the last gain is
+    // settled once the farm has loaded, when its level-up popup exists to pay
+    // and announce the level.
+    if (DataManager* data = Data()) {
+        const int level = PlayerPrefSave::LevelCurrent();
+        DrawExperience(level, PlayerPrefSave::ExpCurrent(), data->LevelRecord(level).expNeed);
+    }
     OnCustomerChange();
     ShowAutoHarvest();
     if (tb::GameObject* tests = testButtons.Get()) {
@@ -129,9 +136,16 @@ void UIMain::Unbind() {
     bound_.clear();
 }
 
+void UIMain::SetShown(tb::GameObject& object, bool active) {
+    // A boost button resting after its boost comes back by itself when the rest is over.
+    if (active)
+        if (const BoostButton* boost = object.GetComponent<BoostButton>(); boost && boost->IsResting()) return;
+    object.SetActive(active);
+}
+
 void UIMain::SetActiveAll(const std::vector<tb::Handle<tb::GameObject>>& objects, bool active) {
     for (const auto& handle : objects)
-        if (tb::GameObject* o = handle.Get()) o->SetActive(active);
+        if (tb::GameObject* o = handle.Get()) SetShown(*o, active);
 }
 
 // ---- Balances and counters ---------------------------------------------------
@@ -195,7 +209,7 @@ void UIMain::OnLevelUp() { ShowAutoHarvest(); }
 
 void UIMain::ShowAutoHarvest() {
     if (tb::GameObject* button = autoHarvest.Get())
-        button->SetActive(PlayerPrefSave::LevelCurrent() > kAutoHarvestAfterLevel);
+        SetShown(*button, PlayerPrefSave::LevelCurrent() > kAutoHarvestAfterLevel);
 }
 
 // ---- Groups ----------------------------------------------------------------------
@@ -219,6 +233,7 @@ void UIMain::OnAnimationEndLoading() {
     if (state == GameState::SceneFarm) {
         SetActiveAll(UIFarm, true);
         OnChangeTutorial();
+        OnChangeExp(0.0f);  // settles a level reached before the farm was there to announce it
     } else if (state == GameState::SceneDecorRoom) {
         SetActiveAll(UIDecor, true);
     }

@@ -2,7 +2,9 @@
 // served-customer counter, the storage badge and the button groups of the
 // farm and of the decoration room. It also owns the experience rule: its
 // OnChangeExp handler credits the gain and raises the level (at most one
-// level per gain), posting OnLevelUp. Lives in the start scene's canvas.
+// level per gain), posting OnLevelUp; a surplus kept from the last run is
+// settled at the end of each farm load, once the level-up popup is there.
+// Lives in the start scene's canvas.
 #pragma once
 #include <utility>
 #include <vector>
@@ -89,6 +91,8 @@ public:
 private:
     // The catalogue: the one taken at start, else the live data holder.
     DataManager* Data() const;
+    // Shows or hides a display object; a resting boost button stays hidden.
+    static void SetShown(tb::GameObject& object, bool active);
     static void SetActiveAll(const std::vector<tb::Handle<tb::GameObject>>& objects, bool active);
     void ShowAutoHarvest();
     void DrawExperience(int level, float exp, float need);

@@ -18,8 +18,9 @@ namespace {
 struct FirstLoopScenario : PlayedGame {
     void SetUp() override {
         PlayedGame::SetUp();
-        Play(21);
+        if (!prepared) Play(21);
     }
+    bool prepared = false;  // a test that prepares the save first starts the game itself
     json State() { return Do(json{{"cmd", "state"}}); }
     json Field(const std::string& name) {
         const json state = State();
@@ -71,6 +72,19 @@ struct FirstLoopScenario : PlayedGame {
         for (const json& a : state["actions"])
             if (a == action) return true;
         return false;
+    }
+    // Whether the level-up popup is up, as a player finds out: it holds the
+    // farmer still (a step is taken when it is not).
+    bool LevelUpHoldsTheFarmer() {
+        const json before = State()["player"]["position"];
+        return Do({{"cmd", "hold"}, {"x", 1.0}, {"y", 0.0}, {"seconds", 0.3}})["position"] == before;
+    }
+    bool VideoShowing() { return State()["ad"]["showing"] == true; }
+    // Until the full-screen video after the loading screen has played through.
+    void PastTheStartVideo() {
+        Wait(3.0);
+        for (int i = 0; i < 40 && VideoShowing(); ++i) Wait(0.5);
+        ASSERT_FALSE(VideoShowing());
     }
     int Count(const std::string& field, bool crop) {
         int n = 0;
@@ -191,6 +205,124 @@ TEST_F(FirstLoopScenario, TutorialFieldMissionsRestartAndRain) {
     for (int i = 0; i < 20 && Field(field)["status"] != "havest"; ++i) Wait(0.5);
     EXPECT_EQ(Field(field)["status"], "havest");
     EXPECT_EQ(State()["raining"], true) << "well within the 90 s of rain";
+}
+
+// Tests that start from a save made beforehand.
+struct PreparedScenario : FirstLoopScenario {
+    void SetUp() override {
+        prepared = true;
+        FirstLoopScenario::SetUp();
+    }
+};
+
+TEST_F(FirstLoopScenario, AVideoOnScreenTakesTheKeysAndEscapeClosesItOnceItCan) {
+    // The full-screen video that follows the loading screen.
+    for (int i = 0; i < 600 && !VideoShowing(); ++i) Do({{"cmd", "frames"}, {"n", 1}});
+    ASSERT_TRUE(VideoShowing());
+    const json before = State()["player"]["position"];
+    json r = Do({{"cmd", "hold"}, {"x", 1.0}, {"y", 0.0}, {"seconds", 1.0}});
+    EXPECT_EQ(r["position"], before) << "the stick walked the farmer behind the video";
+    Do({{"cmd", "key"}, {"key", "Right"}});
+    Do({{"cmd", "frames"}, {"n", 2}});
+    EXPECT_EQ(State()["player"]["position"], before);
+
+    Do({{"cmd", "key"}, {"key", "Escape"}});  // no close button yet: the video plays on
+    Do({{"cmd", "frames"}, {"n", 2}});
+    EXPECT_TRUE(VideoShowing());
+    Wait(2.2);  // its close button shows 3 s in; the video itself lasts 5 s
+    ASSERT_TRUE(VideoShowing());
+    Do({{"cmd", "key"}, {"key", "Escape"}});
+    Do({{"cmd", "frames"}, {"n", 2}});
+    EXPECT_FALSE(VideoShowing()) << "Escape did not press the close button";
+
+    r = Do({{"cmd", "hold"}, {"x", 1.0}, {"y", 0.0}, {"seconds", 0.5}});
+    EXPECT_NE(r["position"], before) << "the farmer walks again once the video is gone";
+}
+
+TEST_F(PreparedScenario, ALevelReachedAtStartUpIsPaidAndAnnouncedOnce) {
+    store.SetInt("CountPlayGame", 4);  // a returning player: no first-run balances
+    store.SetInt("LevelCurrent", 2);
+    store.SetFloat("ExpCurrent", 30.0f);
+    store.SetText("Gold", "400");
+    store.SetText("Gem", "10");
+    Play(21);
+    PastTheStartVideo();
+    json s = State();
+    EXPECT_EQ(s["level"], 3);
+    EXPECT_EQ(s["exp"], 30 - int(catalogue.LevelRecord(2).expNeed));
+    EXPECT_EQ(s["gold"], 400 + int(catalogue.LevelRecord(3).rewardGold));
+    EXPECT_EQ(s["gem"], 10 + int(catalogue.LevelRecord(3).rewardGem));
+    ASSERT_TRUE(LevelUpHoldsTheFarmer()) << "no level-up popup";
+    CloseLevelUp();
+    EXPECT_FALSE(LevelUpHoldsTheFarmer());
+
+    // Paid once: the next start finds nothing left to settle.
+    Do({{"cmd", "restart"}});
+    PastTheStartVideo();
+    EXPECT_EQ(State()["gold"], s["gold"]);
+    EXPECT_FALSE(LevelUpHoldsTheFarmer());
+}
+
+TEST_F(PreparedScenario, PaidWateringStaysPaidWhenTheFarmerStepsOutAndBack) {
+    const std::string field = "Field_Wheat_1";
+    store.SetInt("IdMissionCurrent", 2);
+    store.SetText("Gem", "100");
+    Play(21);
+    PastTheStartVideo();
+    const json outside = State()["player"]["position"];
+    WalkTo(Field(field)["position"]);
+    Press("Harvest");
+    CrossTiles(field);
+    Press("Seed");
+    CrossTiles(field);
+    ASSERT_EQ(Field(field)["status"], "growing");
+    ASSERT_TRUE(Shows("Water"));
+    const int gems = State()["gem"];
+    Press("Water");
+    const int paid = gems - State()["gem"].get<int>();
+    EXPECT_GT(paid, 0);
+    EXPECT_EQ(State()["player"]["posture"], "tuoinuoc");
+
+    WalkTo(outside);
+    EXPECT_EQ(State()["player"]["posture"], "free");
+    WalkTo(Field(field)["position"]);
+    EXPECT_FALSE(Shows("Water")) << "watering offered (and charged) again";
+    EXPECT_TRUE(Shows("HarvestAds")) << "the video is still on offer";
+    EXPECT_EQ(State()["player"]["posture"], "tuoinuoc") << "the farmer picks the can up again";
+    CrossTiles(field);
+    Wait(1.5);
+    EXPECT_EQ(Field(field)["status"], "havest") << "every tile watered ends the growth";
+    EXPECT_EQ(State()["gem"], gems - paid);
+}
+
+TEST_F(FirstLoopScenario, TilesSownBeforeARestartKeepTheirCropAndCountOnce) {
+    const std::string field = "Field_Wheat_1";
+    PastTheStartVideo();
+    WalkTo(Field(field)["position"]);
+    Press("Harvest");
+    CrossTiles(field);
+    Press("Seed");
+    // The harvest ended on the last tile; sow it and the two beside it in its row.
+    const json tiles = Field(field)["tiles"];
+    for (int i = 5; i >= 3; --i) WalkTo(tiles[i]["position"]);
+    Do({{"cmd", "frames"}, {"n", 3}});
+    ASSERT_EQ(State()["missionProgress"]["count"], 3);
+    ASSERT_EQ(Count(field, true), 3);
+
+    Do({{"cmd", "restart"}});
+    PastTheStartVideo();
+    EXPECT_EQ(Field(field)["status"], "free");
+    EXPECT_EQ(Count(field, true), 3) << "the restart wiped the sown tiles";
+    WalkTo(tiles[5]["position"]);
+    ASSERT_TRUE(Shows("Seed"));
+    Press("Seed");
+    for (int i = 5; i >= 3; --i) WalkTo(tiles[i]["position"]);  // already sown: nothing to count
+    Do({{"cmd", "frames"}, {"n", 3}});
+    EXPECT_EQ(State()["missionProgress"]["count"], 3);
+    CrossTiles(field);
+    EXPECT_EQ(Field(field)["status"], "growing");
+    EXPECT_EQ(State()["mission"], 1);
+    EXPECT_EQ(Do({{"cmd", "get"}, {"key", "CountMission0"}})["value"], 6) << "a tile counted twice";
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/ui/Text.h"
 #include "ui/LanguageManager.h"
 #include "ui/NotiManager.h"
+#include "ui/UIController.h"
 
 using json = nlohmann::ordered_json;
 using Observer::EventDispatcher;
@@ -322,7 +323,7 @@ TEST_F(FieldTest, WateringWithTooFewGemsOnlyShowsTheNotice) {
     Press("Seed");
     TouchAll();
     Press("Water");
-    EXPECT_EQ(Notice(), LanguageManager::instance->GetValueLanguage(FieldController::kTextNoGems));
+    EXPECT_EQ(Notice(), LanguageManager::instance->GetValueLanguage(UIController::kTextNoGems));
     EXPECT_EQ(PlayerPrefSave::Gem(), 1.0);
     EXPECT_FALSE(field.watering);
     EXPECT_EQ(Posture(), "free");

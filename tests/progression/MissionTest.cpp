@@ -217,3 +217,32 @@ TEST_F(MissionTest, NearTheTargetTheWorldArrowTakesOverAndFarFromItTheScreenArro
 }
 
 }  // namespace
+
+namespace {
+
+// The tutorial field stands ripe when the first mission shows: its task asks
+// to bring that wheat in before sowing, in every language of the game.
+TEST(FirstMissionText, AsksToHarvestTheRipeWheatBeforeSowingInEveryLanguage) {
+    Catalogue catalogue;
+    std::string error;
+    ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error)) << error;
+    ASSERT_GT(catalogue.MissionCount(), 0);
+    const ItemLanguage* task = catalogue.language.Language.Entry(catalogue.dataMission.listMission[0].idLanguage);
+    ASSERT_NE(task, nullptr);
+    struct Case {
+        LanguageColumn column;
+        const char* harvest;  // the verb the harvest mission uses too
+        const char* sow;
+    };
+    for (const Case& c : {Case{LanguageColumn::eng, "Harvest", "sow"}, Case{LanguageColumn::vni, "Thu hoạch", "gieo"},
+                          Case{LanguageColumn::cn, "收获", "播种"}}) {
+        const std::string& text = task->Text(c.column);
+        SCOPED_TRACE(text);
+        const size_t harvest = text.find(c.harvest), sow = text.find(c.sow);
+        ASSERT_NE(harvest, std::string::npos);
+        ASSERT_NE(sow, std::string::npos);
+        EXPECT_LT(harvest, sow) << "harvesting comes first";
+    }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "GameFixture.h"
+#include "core/DataManager.h"
 #include "core/PlayerPrefSave.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/WeatherManager.h"
@@ -120,6 +121,39 @@ TEST_F(BoostHudTest, TheBadgeCountsDownAndTheButtonRestsAMinuteAfterTheBoost) {
         game->Seconds(1.1);
         EXPECT_TRUE(Object(b.button).activeSelf());
         EXPECT_GT(LargestScale(b, 7.1), 1.1f);  // pulsing again
+    }
+}
+
+// The display shows its buttons again on every farm load and on a level-up;
+// neither may bring a resting button back before its minute is over.
+TEST_F(BoostHudTest, TheMinuteOfRestOutlastsAFarmReloadAndALevelUp) {
+    for (const Boost& b : kBoosts) {
+        SCOPED_TRACE(b.name);
+        StartFarm();
+        b.post(90.0f);
+        b.post(0.0f);
+        const double ended = engine().time().time();
+        ASSERT_FALSE(Object(b.button).activeSelf());
+
+        Click("Canvas/UIMain/FarmRight/BtnDecor");
+        SkipLoading();
+        Click("Canvas/UIMain/DecorBar/BtnBackFarm");
+        SkipLoading();
+        EXPECT_TRUE(Object("Canvas/UIMain/FarmRight").activeInHierarchy());
+        EXPECT_FALSE(Object(b.button).activeSelf()) << "back on the farm";
+
+        const int level = PlayerPrefSave::LevelCurrent();
+        EventDispatcher::Instance().PostEvent<EventID::OnChangeExp>(
+            DataManager::instance->LevelRecord(level).expNeed);
+        ASSERT_EQ(PlayerPrefSave::LevelCurrent(), level + 1);
+        EXPECT_FALSE(Object(b.button).activeSelf()) << "after a level-up";
+
+        const double left = 60.0 - (engine().time().time() - ended);
+        ASSERT_GT(left, 1.0) << "the round trip took the whole rest";
+        game->Seconds(left - 0.5);
+        EXPECT_FALSE(Object(b.button).activeSelf());
+        game->Seconds(0.6);
+        EXPECT_TRUE(Object(b.button).activeSelf());
     }
 }
 

@@ -8,7 +8,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "ui/LanguageManager.h"
 #include "ui/NotiManager.h"
+
+#include <cmath>
 #include "ui/UIController.h"
 
 using Observer::EventID;
@@ -59,6 +62,60 @@ TEST_F(UIControllerTest, BalancesChangeBySignedAmountsAndNeverGoBelowZero) {
         UIController::instance->ChangeGem(c.change);
         EXPECT_EQ(PlayerPrefSave::Gem(), c.expected);
         EXPECT_EQ(gem.count, 1);
+    }
+}
+
+TEST_F(UIControllerTest, AnUnreadableBalanceStaysAsItIsUntilARealChange) {
+    store.SetText("Gold", "12x!");
+    store.SetText("Gem", "");
+    StartGame();
+    game->Seconds(1.5);  // the start's zero changes of gold and, a second later, gems
+    EXPECT_EQ(store.GetText("Gold"), "12x!");
+    EXPECT_EQ(store.GetText("Gem"), "");
+    UIController::instance->ChangeGold(5);
+    UIController::instance->ChangeGem(-1);
+    EXPECT_EQ(PlayerPrefSave::Gold(), 405);  // from the default balance
+    EXPECT_EQ(PlayerPrefSave::Gem(), 9);
+}
+
+// Every payment goes through TrySpendGold / TrySpendGem: enough pays, saves
+// and posts; short changes nothing and shows the currency's notice.
+TEST_F(UIControllerTest, ASpendPaysInFullOrChangesNothingAndShowsTheShortfall) {
+    SkipLoading();
+    ASSERT_NE(NotiManager::instance, nullptr);
+    ASSERT_NE(LanguageManager::instance, nullptr);
+    struct Case {
+        bool gems;
+        double balance, amount;
+        bool paid;
+        double after;
+        bool notice;
+    };
+    const Case cases[] = {
+        {false, 300, 120, true, 180, false}, {true, 300, 120, true, 180, false},
+        {false, 120, 120, true, 0, false},   {true, 120, 120, true, 0, false},
+        {false, 119.5, 120, false, 119.5, true}, {true, 0, 1, false, 0, true},
+        {false, 50, 0, true, 50, false},    // nothing to pay: no write, no notice
+        {true, 50, -10, false, 50, false},  // not a price: refused without a notice
+        {false, 50, std::nan(""), false, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.gems ? "gems " : "gold ") << c.balance << " - " << c.amount);
+        PlayerPrefSave::SetGold(c.balance);
+        PlayerPrefSave::SetGem(c.balance);
+        NotiManager::instance->txtDes.Get()->text.clear();
+        uitest::EventCounter<EventID::OnChangeGold> gold;
+        uitest::EventCounter<EventID::OnChangeGem> gem;
+        const bool paid = c.gems ? UIController::instance->TrySpendGem(c.amount)
+                                 : UIController::instance->TrySpendGold(c.amount);
+        EXPECT_EQ(paid, c.paid);
+        EXPECT_EQ(c.gems ? PlayerPrefSave::Gem() : PlayerPrefSave::Gold(), c.after);
+        EXPECT_EQ(c.gems ? PlayerPrefSave::Gold() : PlayerPrefSave::Gem(), c.balance) << "the other currency";
+        const bool changed = c.paid && c.amount > 0;
+        EXPECT_EQ(gold.count + gem.count, changed ? 1 : 0);
+        const int text = c.gems ? UIController::kTextNoGems : UIController::kTextNoGold;
+        EXPECT_EQ(NotiManager::instance->txtDes.Get()->text,
+                  c.notice ? LanguageManager::instance->GetValueLanguage(text) : std::string());
     }
 }
 
