@@ -4,11 +4,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "core/data/JsonReader.h"
 #include "platform/base/Log.h"
+#include "platform/base/TextFile.h"
 
 using catalogue_json::Json;
 using catalogue_json::Reader;
@@ -20,21 +19,10 @@ using Meadowgate::DecoHouse::TypeUnlockDecoRoom;
 namespace {
 
 bool ReadJson(const std::filesystem::path& file, Json& out, std::string& error) {
-    const std::string name = file.generic_string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", name);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        error = fmt::format("{}: not valid JSON: {}", name, e.what());
-        return false;
-    }
-    return true;
+    std::string why;
+    if (tb::ReadJsonFile(file, out, why)) return true;
+    error = fmt::format("{}: {}", file.generic_string(), why);
+    return false;
 }
 
 // First code point of a combining diacritical mark (U+0300..U+036F) in a
