@@ -2,7 +2,10 @@
 // the program's command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +15,9 @@
 #include "platform/clock/FakeClock.h"
 #include "platform/store/MemoryStore.h"
 #include "support/TempDir.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -82,6 +88,8 @@ TEST_F(AutomationTest, BadCommandsGetAnErrorAndTheGameGoesOn) {
         R"({"cmd":"frames"})",
         R"({"cmd":"frames","n":"ten"})",
         R"({"cmd":"frames","n":-1})",
+        R"({"cmd":"frames","n":2.5})",
+        R"({"cmd":"frames","n":1e400})",
         R"({"cmd":"wait","seconds":1e99})",
         R"({"cmd":"get"})",
         R"({"cmd":"set","key":"Gem","kind":"bool","value":"1"})",
@@ -93,8 +101,65 @@ TEST_F(AutomationTest, BadCommandsGetAnErrorAndTheGameGoesOn) {
         EXPECT_FALSE(r["ok"]) << line;
         EXPECT_TRUE(r["error"].is_string() && !r["error"].get<std::string>().empty()) << line;
     }
-    EXPECT_TRUE(Do(R"({"cmd":"frames","n":10})")["ok"]);
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 0) << "a refused count runs no frame";
+    EXPECT_EQ(Do(R"({"cmd":"frames","n":1e1})")["ok"], true) << "a whole count written as a real";
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 10);
     EXPECT_EQ(Do(R"({"cmd":"get","key":"Gem"})")["value"], "5");
+}
+
+// Whatever bytes the store or the command holds, the reply is one line of
+// valid JSON and the error quotes the name whole (a NUL escaped, not cut).
+TEST_F(AutomationTest, RepliesStayValidJsonWhateverTheBytes) {
+    store.SetText("Odd", std::string("a\xff\xfe\0b", 5));
+    const std::string reply = automation->Execute(R"({"cmd":"get","key":"Odd"})");
+    const json r = json::parse(reply, nullptr, false);
+    ASSERT_FALSE(r.is_discarded()) << reply;
+    EXPECT_EQ(r["value"], std::string("a\xef\xbf\xbd\xef\xbf\xbd\0b", 9)) << "invalid bytes replaced, the NUL kept";
+
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"key","key":"Q\u0000Z"})", "unknown key \"Q\\0Z\""},
+        {R"({"cmd":"no\u0000pe"})", "unknown command \"no\\0pe\""},
+        {R"({"cmd":"press","action":"Seed\u0000x"})", "unknown action \"Seed\\0x\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Do(c.line)["error"], c.error) << c.line;
+    const json deep = json::parse(automation->Execute(std::string(100000, '[')), nullptr, false);
+    EXPECT_EQ(deep["error"], "the line is not JSON");
+}
+
+// A stop request (a signal) breaks off a long command at the next frame.
+TEST_F(AutomationTest, AStopRequestBreaksOffALongWait) {
+    std::atomic<bool> stop{true};
+    automation->SetStopFlag(&stop);
+    for (const char* line : {R"({"cmd":"wait","seconds":100000})", R"({"cmd":"frames","n":10000000})"}) {
+        const json r = Do(line);
+        EXPECT_FALSE(r["ok"]) << line;
+    }
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 0);
+    stop = false;
+    EXPECT_TRUE(Do(R"({"cmd":"wait","seconds":0.5})")["ok"]);
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 30);
+}
+
+// The command table and the protocol's documentation list the same commands.
+TEST(AutomationCommands, TheTableMatchesTheDocumentedCommands) {
+    std::ifstream doc(std::filesystem::path(TILLBROOK_ASSET_DIR) / ".." / "docs" / "automation.md");
+    ASSERT_TRUE(doc) << "docs/automation.md";
+    std::vector<std::string> documented;
+    std::string line;
+    bool inTable = false;
+    while (std::getline(doc, line)) {
+        if (line.rfind("| Command |", 0) == 0) inTable = true;
+        else if (inTable && line.rfind("| `", 0) == 0) documented.push_back(line.substr(3, line.find('`', 3) - 3));
+        else if (inTable && line.rfind("|", 0) != 0) break;
+    }
+    std::vector<std::string> table = Automation::CommandNames();
+    std::sort(documented.begin(), documented.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(table, documented);
 }
 
 // The program itself, as a player's tools would run it.
@@ -155,9 +220,22 @@ TEST(ProgramTest, ControlModeOnANewSaveAnswersEveryLine) {
 
 TEST(ProgramTest, BadCommandLinesAndDamagedSavesAreRefusedPlainly) {
     test::TempDir tmp;
-    EXPECT_EQ(RunProgram("--frobnicate", "").exitCode, 2);
-    EXPECT_EQ(RunProgram("--headless --seed minus-one", "").exitCode, 2);
-    EXPECT_EQ(RunProgram("--headless --frames", "").exitCode, 2);
+    std::filesystem::create_directory(tmp.File("folder"));
+    const std::string save = " --save " + tmp.File("bad-args.db").string();
+    for (const std::string& args : {
+             std::string("--frobnicate"),
+             std::string("--headless --seed minus-one"),
+             std::string("--headless --frames"),
+             std::string("--headless --frames 3000000000"),  // past 32 bits: refused, not cut
+             std::string("--headless --frames 2147483648"),
+             std::string("--headless --frames 1.5"),
+             std::string("--script ''"),
+             "--script " + tmp.File("folder").string(),
+             "--script " + tmp.File("no-such-script.jsonl").string(),
+             "--offscreen --frames 1 --screenshot " + tmp.File("no-such-folder/shot.png").string(),
+         })
+        EXPECT_EQ(RunProgram(args + save, "").exitCode, 2) << args;
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("no-such-folder"))) << "a missing folder is not created";
 
     const auto damaged = tmp.File("damaged.db");
     const std::string junk = "this is not a save file, but it is someone's file";
@@ -167,6 +245,69 @@ TEST(ProgramTest, BadCommandLinesAndDamagedSavesAreRefusedPlainly) {
     std::ifstream in(damaged);
     std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, junk);
+}
+
+// SIGTERM and SIGINT in the middle of a long wait: the wait breaks off, the
+// game leaves as on quit (the moment of leaving is saved) and the exit code
+// names the signal.
+TEST(ProgramTest, ASignalDuringALongWaitSavesAndLeaves) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        test::TempDir tmp;
+        const std::string save = tmp.File("signal.db").string();
+        const auto input = tmp.File("in.txt");
+        std::ofstream(input) << "{\"cmd\":\"wait\",\"seconds\":1}\n{\"cmd\":\"wait\",\"seconds\":100000}\n";
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen(input.c_str(), "r", stdin);
+            freopen("/dev/null", "w", stderr);
+            dup2(out[1], 1);
+            close(out[0]);
+            const std::string program = std::string(TILLBROOK_BINARY_DIR) + "/bin/tillbrook";
+            execl(program.c_str(), program.c_str(), "--headless", "--save", save.c_str(), "--control", nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* replies = fdopen(out[0], "r");
+        std::array<char, 4096> buf{};
+        // The first reply means the game runs and the long wait is starting.
+        ASSERT_NE(fgets(buf.data(), int(buf.size()), replies), nullptr);
+        EXPECT_TRUE(json::parse(buf.data())["ok"]);
+        kill(pid, signal);
+        std::string second;
+        if (fgets(buf.data(), int(buf.size()), replies)) second = buf.data();
+        fclose(replies);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of leaving";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        const json r = json::parse(second, nullptr, false);
+        EXPECT_EQ(r["ok"], false) << second;
+
+        ProgramRun after = RunProgram("--headless --save " + save + " --control", "{\"cmd\":\"get\",\"key\":\"TimeExit\"}\n");
+        ASSERT_EQ(after.replies.size(), 1u);
+        EXPECT_EQ(after.replies[0]["present"], true) << "the moment of leaving was saved";
+    }
+}
+
+// The screenshot command with a picture: a missing folder and a failed
+// write are errors, and nothing is created on the way.
+TEST(ProgramTest, ScreenshotFailuresAreReported) {
+    test::TempDir tmp;
+    const std::string good = tmp.File("shot.png").string();
+    const std::string missing = tmp.File("none/shot.png").string();
+    ProgramRun run = RunProgram("--offscreen --save " + tmp.File("s.db").string() + " --control",
+                                "{\"cmd\":\"screenshot\",\"path\":\"" + missing + "\"}\n"
+                                "{\"cmd\":\"screenshot\",\"path\":\"/dev/full\"}\n"
+                                "{\"cmd\":\"screenshot\",\"path\":\"" + good + "\"}\n");
+    ASSERT_EQ(run.replies.size(), 3u) << run.rawOut;
+    EXPECT_EQ(run.replies[0]["ok"], false);
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("none")));
+    EXPECT_EQ(run.replies[1]["ok"], false) << "a full disk is a failed write";
+    EXPECT_EQ(run.replies[2]["ok"], true) << run.replies[2].dump();
+    EXPECT_GT(std::filesystem::file_size(good), 0u);
 }
 
 TEST(ProgramTest, ScriptFailsWhenACommandFails) {
