@@ -26,7 +26,7 @@ const char* UsageText() {
            "  --offscreen         render without a display (screenshots)\n"
            "  --save PATH         use this save file instead of the default\n"
            "  --seed N            seed the game's randomness (a whole number)\n"
-           "  --frames N          stop after N frames of 1/60 s\n"
+           "  --frames N          stop after N frames of 1/60 s (0 to 2147483647)\n"
            "  --control           read automation commands (JSON lines) on stdin\n"
            "  --script FILE       run the automation commands in FILE\n"
            "  --screenshot PATH   save a PNG of the last frame (with --frames N)\n"
