@@ -44,7 +44,11 @@ std::string DecoKey(std::string_view prefix, int id, int number) {
 
 std::string MoneyText(double value) {
     if (!std::isfinite(value) || value == 0) return "0";
-    return fmt::format("{:.15g}", value);
+    std::string text = fmt::format("{:.15g}", value);
+    // Near the largest double, rounding to 15 digits overflows ("1.79769313486232e+308"
+    // reads as infinity): such an amount is written exactly instead.
+    if (!ParseMoneyText(text)) text = fmt::format("{:.17g}", value);
+    return text;
 }
 
 std::optional<double> ParseMoneyText(std::string_view text) {
