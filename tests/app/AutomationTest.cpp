@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/Automation.h"
@@ -308,6 +309,54 @@ TEST(ProgramTest, ScreenshotFailuresAreReported) {
     EXPECT_EQ(run.replies[1]["ok"], false) << "a full disk is a failed write";
     EXPECT_EQ(run.replies[2]["ok"], true) << run.replies[2].dump();
     EXPECT_GT(std::filesystem::file_size(good), 0u);
+}
+
+// A broken copy of the assets stops start-up with exit code 1 and one line
+// naming the file, never an abort.
+TEST(ProgramTest, BrokenAssetFilesStopStartUpWithTheirName) {
+    struct Case {
+        const char* what;
+        const char* file;                                // under the assets folder
+        std::function<void(const std::filesystem::path&)> breakIt;
+        const char* message;                             // part of stderr after the file's name
+    };
+    auto write = [](const char* text) {
+        return [text](const std::filesystem::path& p) { std::ofstream(p) << text; };
+    };
+    auto folder = [](const std::filesystem::path& p) {
+        std::filesystem::remove(p);
+        std::filesystem::create_directory(p);
+    };
+    const Case cases[] = {
+        {"number too large in a data file", "data/orders.json", write(R"({"FirstOder":[1e400]})"),
+         ": a number is out of range"},
+        {"number too large in a model", "models/rock.json", write(R"({"primitives":[{"type":"box","color":"leaf","scale":[1e400,1,1]}]})"),
+         ": a number is out of range"},
+        {"folder for the icon table", "models/icons/icons.json", folder, ": cannot be read: it is a folder, not a file"},
+        {"folder for a data file", "data/levels.json", folder, ": cannot be read: it is a folder, not a file"},
+        {"missing animation controller", "anim/farmer.json",
+         [](const std::filesystem::path& p) { std::filesystem::remove(p); },
+         ": missing: the game needs the animation controller \"farmer\""},
+    };
+    for (const Case& c : cases) {
+        test::TempDir tmp;
+        const auto assets = tmp.File("assets");
+        std::filesystem::copy(TILLBROOK_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(std::filesystem::exists(assets / c.file)) << c.file;
+        c.breakIt(assets / c.file);
+        const std::string command = "TILLBROOK_ASSET_DIR=" + assets.string() + " " + TILLBROOK_BINARY_DIR +
+                                    "/bin/tillbrook --headless --frames 1 --save " + tmp.File("s.db").string() +
+                                    " 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err;
+        std::array<char, 4096> buf;
+        while (fgets(buf.data(), int(buf.size()), pipe)) err += buf.data();
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what << ": " << err;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.what << ": " << err;
+        EXPECT_NE(err.find((assets / c.file).string() + c.message), std::string::npos) << c.what << ": " << err;
+    }
 }
 
 TEST(ProgramTest, ScriptFailsWhenACommandFails) {
