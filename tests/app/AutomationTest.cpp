@@ -276,16 +276,30 @@ TEST(ProgramTest, ASignalDuringALongWaitSavesAndLeaves) {
         // The first reply means the game runs and the long wait is starting.
         ASSERT_NE(fgets(buf.data(), int(buf.size()), replies), nullptr);
         EXPECT_TRUE(json::parse(buf.data())["ok"]);
+        // Into the long wait (a signal between the two commands is also fine:
+        // the session then ends before the second starts).
+        usleep(300 * 1000);
         kill(pid, signal);
         std::string second;
         if (fgets(buf.data(), int(buf.size()), replies)) second = buf.data();
         fclose(replies);
         int status = 0;
-        waitpid(pid, &status, 0);
+        pid_t done = 0;
+        for (int i = 0; i < 200 && done == 0; ++i) {  // up to 20 s
+            done = waitpid(pid, &status, WNOHANG);
+            if (done == 0) usleep(100 * 1000);
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the program ignored signal " << signal << " during a long wait";
+        }
         ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of leaving";
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-        const json r = json::parse(second, nullptr, false);
-        EXPECT_EQ(r["ok"], false) << second;
+        if (!second.empty()) {
+            const json r = json::parse(second, nullptr, false);
+            EXPECT_EQ(r.value("error", ""), "stopped: the program was asked to end") << second;
+        }
 
         ProgramRun after = RunProgram("--headless --save " + save + " --control", "{\"cmd\":\"get\",\"key\":\"TimeExit\"}\n");
         ASSERT_EQ(after.replies.size(), 1u);
