@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // Stops the run with a reason: the fuzzer keeps the input that did it.
-#define FUZZ_CHECK(condition, what)                                             \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
+#define FUZZ_CHECK(condition, what)                                                 \
+    do {                                                                            \
+        if (!(condition)) {                                                         \
             std::fprintf(stderr, "fuzz check failed: %s (%s)\n", what, #condition); \
-            std::abort();                                                       \
-        }                                                                       \
+            std::abort();                                                           \
+        }                                                                           \
     } while (0)

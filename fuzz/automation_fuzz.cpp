@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!r.is_discarded(), "a reply is valid JSON");
         FUZZ_CHECK(r.is_object() && r.contains("ok") && r["ok"].is_boolean(), "a reply has \"ok\"");
         if (!r["ok"].get<bool>())
-            FUZZ_CHECK(r.contains("error") && r["error"].is_string() && !r["error"].get<std::string>().empty(),
-                       "a failure says why");
+            FUZZ_CHECK(
+                r.contains("error") && r["error"].is_string() && !r["error"].get<std::string>().empty(),
+                "a failure says why");
     }
     return 0;
 }

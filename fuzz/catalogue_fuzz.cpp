@@ -15,9 +15,9 @@
 namespace {
 
 const std::array<const char*, 9> kFiles = {
-    CatalogueFiles::Language,    CatalogueFiles::Products,  CatalogueFiles::Levels,
-    CatalogueFiles::Orders,      CatalogueFiles::Missions,  CatalogueFiles::Decorations,
-    CatalogueFiles::Customers,   CatalogueFiles::Flags,     CatalogueFiles::Config,
+    CatalogueFiles::Language,  CatalogueFiles::Products, CatalogueFiles::Levels,
+    CatalogueFiles::Orders,    CatalogueFiles::Missions, CatalogueFiles::Decorations,
+    CatalogueFiles::Customers, CatalogueFiles::Flags,    CatalogueFiles::Config,
 };
 
 const std::map<std::string, std::string>& Shipped() {

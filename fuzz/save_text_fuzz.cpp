@@ -49,8 +49,9 @@ void Status(std::string_view text) {
     const auto value = ParseStatusText<StatusField>(text, kStatusFieldNames);
     FUZZ_CHECK(value.has_value() == !text.empty(), "only an empty status keeps the built-in one");
     if (!value) return;
-    FUZZ_CHECK(ParseStatusText<StatusField>(StatusText(*value, kStatusFieldNames), kStatusFieldNames) == value,
-               "a status reads back");
+    FUZZ_CHECK(
+        ParseStatusText<StatusField>(StatusText(*value, kStatusFieldNames), kStatusFieldNames) == value,
+        "a status reads back");
 }
 
 }  // namespace
@@ -59,10 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 4) {
-        case 0: Money(rest); break;
-        case 1: Switch(rest); break;
-        case 2: Coordinate(rest); break;
-        case 3: Status(rest); break;
+        case 0:
+            Money(rest);
+            break;
+        case 1:
+            Switch(rest);
+            break;
+        case 2:
+            Coordinate(rest);
+            break;
+        case 3:
+            Status(rest);
+            break;
     }
     return 0;
 }

@@ -120,11 +120,21 @@ std::string Printable(std::string_view text) {
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '\0': out += "\\0"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F)
                     out += fmt::format("\\x{:02x}", c);
@@ -143,7 +153,11 @@ std::string Excerpt(std::string_view text, size_t maxBytes) {
     return Printable(text.substr(0, cut)) + "...";
 }
 
-std::string JsonExcerpt(const nlohmann::json& value, size_t maxBytes) { return ExcerptOf(value, maxBytes); }
-std::string JsonExcerpt(const nlohmann::ordered_json& value, size_t maxBytes) { return ExcerptOf(value, maxBytes); }
+std::string JsonExcerpt(const nlohmann::json& value, size_t maxBytes) {
+    return ExcerptOf(value, maxBytes);
+}
+std::string JsonExcerpt(const nlohmann::ordered_json& value, size_t maxBytes) {
+    return ExcerptOf(value, maxBytes);
+}
 
 }  // namespace tb

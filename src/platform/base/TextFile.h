@@ -23,7 +23,8 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::stri
 // Parses `text` as one JSON value; never throws. On failure `why` is a short
 // sentence ("not valid JSON: parse error at line 3, column 7: ...",
 // "nested deeper than 64 levels", "a number is out of range (...)").
-bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& why, int maxDepth = kMaxJsonDepth);
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& why,
+                   int maxDepth = kMaxJsonDepth);
 bool ParseJsonText(std::string_view text, nlohmann::ordered_json& out, std::string& why,
                    int maxDepth = kMaxJsonDepth);
 

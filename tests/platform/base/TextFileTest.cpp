@@ -1,12 +1,11 @@
 // Reading text files and parsing JSON without exceptions, and the short,
 // printable excerpts that error messages quote.
-#include "platform/base/TextFile.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/TextFile.h"
 #include "support/TempDir.h"
 
 namespace {
