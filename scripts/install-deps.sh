@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package Tillbrook needs to build, run and test.
 # Safe to run again: apt skips what is already installed. Uses sudo only
-# when not running as root.
+# when not running as root. `--fuzz` also installs what the fuzz preset
+# needs (fuzz/README.md); the normal build does not.
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,11 @@ packages=(
   # running a real window without a display (screenshots, CI)
   xvfb xauth xdotool
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  # clang with libFuzzer and the sanitizer runtimes (a separate package in
+  # Debian 12, only recommended by clang-14)
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
@@ -15,6 +16,7 @@
 #include "core/GameStateManager.h"
 #include "core/PlayerPrefSave.h"
 #include "platform/ads/SimulatedAdNetwork.h"
+#include "platform/base/TextFile.h"
 #include "platform/clock/Clock.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UiAutomation.h"
@@ -28,27 +30,41 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// A command argument error, reported in the reply.
-struct BadCommand : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// A command argument error, reported in the reply. The message is kept as a
+// std::string: a name holding a NUL must not cut it short.
+struct BadCommand {
+    std::string message;
 };
+
+// A name or path from the command, as quoted in an error message.
+std::string Quoted(std::string_view text) { return "\"" + tb::Excerpt(text, 80) + "\""; }
 
 double NumberArg(const json& cmd, const char* name, double min, double max) {
     auto it = cmd.find(name);
-    if (it == cmd.end()) throw BadCommand(std::string("missing argument \"") + name + "\"");
-    if (!it->is_number()) throw BadCommand(std::string("argument \"") + name + "\" must be a number");
+    if (it == cmd.end()) throw BadCommand{std::string("missing argument \"") + name + "\""};
+    if (!it->is_number()) throw BadCommand{std::string("argument \"") + name + "\" must be a number"};
     const double v = it->get<double>();
     if (!std::isfinite(v) || v < min || v > max)
-        throw BadCommand(std::string("argument \"") + name + "\" is out of range");
+        throw BadCommand{std::string("argument \"") + name + "\" is out of range"};
     return v;
+}
+
+// A count: a whole number in [min, max] (1e3 is whole; 2.5 and -1 are not).
+int64_t WholeArg(const json& cmd, const char* name, int64_t min, int64_t max) {
+    const double v = NumberArg(cmd, name, double(min), double(max));
+    if (v != std::floor(v)) throw BadCommand{std::string("argument \"") + name + "\" must be a whole number"};
+    return int64_t(v);
 }
 
 std::string TextArg(const json& cmd, const char* name) {
     auto it = cmd.find(name);
-    if (it == cmd.end()) throw BadCommand(std::string("missing argument \"") + name + "\"");
-    if (!it->is_string()) throw BadCommand(std::string("argument \"") + name + "\" must be a text");
+    if (it == cmd.end()) throw BadCommand{std::string("missing argument \"") + name + "\""};
+    if (!it->is_string()) throw BadCommand{std::string("argument \"") + name + "\" must be a text"};
     return it->get<std::string>();
 }
+
+// The whole frames of 1/60 s that cover `seconds` (as Game::Seconds counts them).
+int64_t FramesFor(double seconds) { return int64_t(std::ceil(seconds * 60.0 - 1e-6)); }
 
 json Ok() { return json{{"ok", true}}; }
 
@@ -93,127 +109,185 @@ void Automation::Shutdown() {
 }
 
 std::string Automation::Execute(const std::string& line) {
-    json reply;
-    json command = json::parse(line, nullptr, false);
-    if (command.is_discarded()) {
-        reply = json{{"ok", false}, {"error", "the line is not JSON"}};
-    } else {
-        reply = Run(command);
+    try {
+        json reply;
+        json command;
+        std::string why;
+        if (!tb::ParseJsonText(line, command, why))
+            reply = json{{"ok", false}, {"error", "the line is not JSON"}};
+        else
+            reply = Run(command);
+        // Stored texts and command names may hold any bytes: invalid UTF-8 is
+        // replaced so that the reply stays valid JSON.
+        return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        return json{{"ok", false}, {"error", "the command failed: " + tb::Excerpt(e.what(), 160)}}.dump(
+            -1, ' ', false, json::error_handler_t::replace);
     }
-    return reply.dump();
+}
+
+// The command table: every documented command and its handler. The handler
+// checks its arguments (throwing BadCommand) and returns the reply.
+const Automation::Command Automation::kCommands[] = {
+    {"frames", &Automation::Frames},
+    {"wait", &Automation::Wait},
+    {"clock", &Automation::ClockShift},
+    {"restart", &Automation::Restart},
+    {"get", &Automation::Get},
+    {"set", &Automation::Set},
+    {"ads", &Automation::Ads},
+    {"state", &Automation::StateCommand},
+    {"screenshot", &Automation::Screenshot},
+    {"ui", &Automation::Ui},
+    {"click", &Automation::Click},
+    {"objects", &Automation::Objects},
+    {"walk_to", &Automation::WalkTo},
+    {"hold", &Automation::Hold},
+    {"press", &Automation::Press},
+    {"key", &Automation::Key},
+    {"tap", &Automation::Tap},
+    {"version", &Automation::Version},
+    {"quit", &Automation::Quit},
+};
+
+std::vector<std::string> Automation::CommandNames() {
+    std::vector<std::string> names;
+    for (const Command& c : kCommands) names.emplace_back(c.name);
+    return names;
 }
 
 nlohmann::ordered_json Automation::Run(const nlohmann::ordered_json& cmd) {
     try {
-        if (!cmd.is_object()) throw BadCommand("a command is a JSON object");
+        if (!cmd.is_object()) throw BadCommand{"a command is a JSON object"};
         auto cmdIt = cmd.find("cmd");
-        if (cmdIt == cmd.end() || !cmdIt->is_string()) throw BadCommand("missing \"cmd\"");
-        const std::string name = cmdIt->get<std::string>();
-
-        if (name == "frames") {
-            const int n = int(NumberArg(cmd, "n", 0, 1e7));
-            game_->Frames(n);
-            json r = Ok();
-            r["time"] = game_->engine().time().time();
-            return r;
-        }
-        if (name == "wait") {
-            game_->Seconds(NumberArg(cmd, "seconds", 0, 1e6));
-            json r = Ok();
-            r["time"] = game_->engine().time().time();
-            return r;
-        }
-        if (name == "clock") {
-            clock_.Shift(int64_t(std::llround(NumberArg(cmd, "seconds", -1e10, 1e10))));
-            return Ok();
-        }
-        if (name == "restart") {
-            Shutdown();
-            StartGame();
-            return Ok();
-        }
-        if (name == "get") {
-            const std::string key = TextArg(cmd, "key");
-            auto kind = store_.KindOf(key);
-            if (!kind) return json{{"ok", true}, {"present", false}};
-            json r{{"ok", true}, {"present", true}, {"kind", tb::ValueKindName(*kind)}};
-            switch (*kind) {
-                case tb::ValueKind::Int: r["value"] = *store_.GetInt(key); break;
-                case tb::ValueKind::Float: r["value"] = *store_.GetFloat(key); break;
-                case tb::ValueKind::Text: r["value"] = *store_.GetText(key); break;
-            }
-            return r;
-        }
-        if (name == "set") {
-            const std::string key = TextArg(cmd, "key");
-            tb::ValueKind kind;
-            if (!tb::ParseValueKind(TextArg(cmd, "kind"), kind)) throw BadCommand("kind must be int, float or text");
-            auto v = cmd.find("value");
-            if (v == cmd.end()) throw BadCommand("missing argument \"value\"");
-            if (kind == tb::ValueKind::Text) {
-                if (!v->is_string()) throw BadCommand("a text value must be a JSON string");
-                store_.SetText(key, v->get<std::string>());
-            } else {
-                if (!v->is_number()) throw BadCommand("an int or float value must be a JSON number");
-                const double d = v->get<double>();
-                if (kind == tb::ValueKind::Int) {
-                    if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
-                        throw BadCommand("an int value must be a whole 32-bit number");
-                    store_.SetInt(key, int32_t(d));
-                } else {
-                    if (!std::isfinite(d)) throw BadCommand("a float value must be finite");
-                    store_.SetFloat(key, float(d));
-                }
-            }
-            store_.CommitFrame();
-            return Ok();
-        }
-        if (name == "ads") {
-            tb::AdPolicy policy;
-            if (!tb::ParseAdPolicy(TextArg(cmd, "policy"), policy) || policy == tb::AdPolicy::Interactive)
-                throw BadCommand("policy must be watch, close or fail");
-            auto* ads = game_->engine().GetService<tb::SimulatedAdNetwork>();
-            if (!ads) throw BadCommand("no simulated ad network is running");
-            ads->SetPolicy(policy);
-            return Ok();
-        }
-        if (name == "state") return State();
-        if (name == "ui") return UiElements(game_->ui());
-        if (name == "click") {
-            // The same routing as a finger: down, up and click on whatever is on top there.
-            const tb::UiClickResult click = tb::ClickElement(game_->ui(), TextArg(cmd, "path"));
-            if (!click.ok) throw BadCommand(click.error);
-            return Ok();
-        }
-        if (name == "objects") return Objects(cmd);
-        if (name == "walk_to") return WalkTo(cmd);
-        if (name == "hold") return Hold(cmd);
-        if (name == "key") return Key(cmd);
-        if (name == "tap") return Tap(cmd);
-        if (name == "press") return Press(cmd);
-        if (name == "screenshot") return Screenshot(cmd);
-        if (name == "quit") {
-            quit_ = true;
-            return Ok();
-        }
-        if (name == "version") return json{{"ok", true}, {"protocol", kProtocolVersion}};
-        throw BadCommand("unknown command \"" + name + "\"");
+        if (cmdIt == cmd.end() || !cmdIt->is_string()) throw BadCommand{"missing \"cmd\""};
+        const std::string& name = cmdIt->get_ref<const std::string&>();
+        for (const Command& c : kCommands)
+            if (name == c.name) return (this->*c.handler)(cmd);
+        throw BadCommand{"unknown command " + Quoted(name)};
     } catch (const BadCommand& e) {
-        return json{{"ok", false}, {"error", e.what()}};
+        return json{{"ok", false}, {"error", e.message}};
     } catch (const std::exception& e) {
-        return json{{"ok", false}, {"error", std::string("the command failed: ") + e.what()}};
+        return json{{"ok", false}, {"error", "the command failed: " + tb::Excerpt(e.what(), 160)}};
     }
 }
 
+void Automation::StepFrames(int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+        if (stopRequested()) throw BadCommand{"stopped: the program was asked to end"};
+        game_->Frames(1);
+    }
+}
+
+json Automation::Frames(const json& cmd) {
+    StepFrames(WholeArg(cmd, "n", 0, 10'000'000));
+    json r = Ok();
+    r["time"] = game_->engine().time().time();
+    return r;
+}
+
+json Automation::Wait(const json& cmd) {
+    StepFrames(FramesFor(NumberArg(cmd, "seconds", 0, 1e6)));
+    json r = Ok();
+    r["time"] = game_->engine().time().time();
+    return r;
+}
+
+json Automation::ClockShift(const json& cmd) {
+    clock_.Shift(int64_t(std::llround(NumberArg(cmd, "seconds", -1e10, 1e10))));
+    return Ok();
+}
+
+json Automation::Restart(const json&) {
+    Shutdown();
+    StartGame();
+    return Ok();
+}
+
+json Automation::Get(const json& cmd) {
+    const std::string key = TextArg(cmd, "key");
+    auto kind = store_.KindOf(key);
+    if (!kind) return json{{"ok", true}, {"present", false}};
+    json r{{"ok", true}, {"present", true}, {"kind", tb::ValueKindName(*kind)}};
+    switch (*kind) {
+        case tb::ValueKind::Int: r["value"] = store_.GetInt(key).value_or(0); break;
+        case tb::ValueKind::Float: r["value"] = store_.GetFloat(key).value_or(0.0f); break;
+        case tb::ValueKind::Text: r["value"] = store_.GetText(key).value_or(std::string()); break;
+    }
+    return r;
+}
+
+json Automation::Set(const json& cmd) {
+    const std::string key = TextArg(cmd, "key");
+    tb::ValueKind kind;
+    if (!tb::ParseValueKind(TextArg(cmd, "kind"), kind)) throw BadCommand{"kind must be int, float or text"};
+    auto v = cmd.find("value");
+    if (v == cmd.end()) throw BadCommand{"missing argument \"value\""};
+    if (kind == tb::ValueKind::Text) {
+        if (!v->is_string()) throw BadCommand{"a text value must be a JSON string"};
+        store_.SetText(key, v->get<std::string>());
+    } else {
+        if (!v->is_number()) throw BadCommand{"an int or float value must be a JSON number"};
+        const double d = v->get<double>();
+        if (kind == tb::ValueKind::Int) {
+            if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+                throw BadCommand{"an int value must be a whole 32-bit number"};
+            store_.SetInt(key, int32_t(d));
+        } else {
+            if (!std::isfinite(d)) throw BadCommand{"a float value must be finite"};
+            store_.SetFloat(key, float(d));
+        }
+    }
+    store_.CommitFrame();
+    return Ok();
+}
+
+json Automation::Ads(const json& cmd) {
+    tb::AdPolicy policy;
+    if (!tb::ParseAdPolicy(TextArg(cmd, "policy"), policy) || policy == tb::AdPolicy::Interactive)
+        throw BadCommand{"policy must be watch, close or fail"};
+    auto* ads = game_->engine().GetService<tb::SimulatedAdNetwork>();
+    if (!ads) throw BadCommand{"no simulated ad network is running"};
+    ads->SetPolicy(policy);
+    return Ok();
+}
+
+json Automation::StateCommand(const json&) { return State(); }
+
+json Automation::Ui(const json&) { return UiElements(game_->ui()); }
+
+json Automation::Click(const json& cmd) {
+    // The same routing as a finger: down, up and click on whatever is on top there.
+    const tb::UiClickResult click = tb::ClickElement(game_->ui(), TextArg(cmd, "path"));
+    if (!click.ok) throw BadCommand{tb::Printable(click.error)};
+    return Ok();
+}
+
+json Automation::Quit(const json&) {
+    quit_ = true;
+    return Ok();
+}
+
+json Automation::Version(const json&) { return json{{"ok", true}, {"protocol", kProtocolVersion}}; }
+
 json Automation::Screenshot(const json& cmd) {
     const std::string path = TextArg(cmd, "path");
+    if (path.empty()) throw BadCommand{"argument \"path\" must not be empty"};
+    if (path.find('\0') != std::string::npos) throw BadCommand{"the path " + Quoted(path) + " holds a NUL byte"};
     if (!platform_ || !platform_->window || !game_->view())
-        throw BadCommand("there is no picture in headless mode: run with --offscreen or a window");
+        throw BadCommand{"there is no picture in headless mode: run with --offscreen or a window"};
+    // The folder must exist: a mistyped folder is reported, not created.
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        throw BadCommand{"the folder " + Quoted(folder.string()) + " of the screenshot does not exist"};
+    if (std::filesystem::is_directory(file, ec)) throw BadCommand{Quoted(path) + " is a folder"};
     // Draw the current state afresh into the back buffer and read it back.
     game_->SetScreenSize(platform_->window->DrawableWidth(), platform_->window->DrawableHeight());
     game_->view()->Draw();
     std::string error;
-    if (!platform_->window->SaveScreenshot(path, error)) throw BadCommand(error);
+    if (!platform_->window->SaveScreenshot(path, error)) throw BadCommand{tb::Printable(error)};
     json r = Ok();
     r["path"] = path;
     r["width"] = platform_->window->DrawableWidth();
@@ -338,7 +412,7 @@ nlohmann::ordered_json Automation::State() {
 }
 
 tb::Input& Automation::InputLayer() {
-    if (!platform_ || !platform_->input) throw BadCommand("this game has no input layer to drive");
+    if (!platform_ || !platform_->input) throw BadCommand{"this game has no input layer to drive"};
     return *platform_->input;
 }
 
@@ -381,7 +455,7 @@ json Automation::WalkTo(const json& cmd) {
     tb::Input& input = InputLayer();
     tb::Engine& engine = game_->engine();
     PlayerController* player = FindAvatar(engine);
-    if (!player) throw BadCommand("there is no avatar: the farm is not loaded");
+    if (!player) throw BadCommand{"there is no avatar: the farm is not loaded"};
     tb::Handle<PlayerController> avatar(player);
     const glm::vec3 start = player->transform().position();
     AvatarSteering steering(engine, glm::vec3(float(x), start.y, float(z)));
@@ -389,12 +463,13 @@ json Automation::WalkTo(const json& cmd) {
     const double until = engine.time().time() + timeout;
     while (avatar && !steering.Arrived(avatar->transform().position()) && engine.time().time() < until &&
            !game_->failed()) {
+        if (stopRequested()) throw BadCommand{"stopped: the program was asked to end"};
         const glm::vec2 d = steering.Direction(avatar->transform().position());
         input.InjectAxis(tb::Axis::Horizontal, d.x);
         input.InjectAxis(tb::Axis::Vertical, d.y);
         game_->Frames(1);
     }
-    if (!avatar) throw BadCommand("the avatar went away while walking");
+    if (!avatar) throw BadCommand{"the avatar went away while walking"};
     const glm::vec3 end = avatar->transform().position();
     if (!steering.Arrived(end))
         return json{{"ok", false},
@@ -415,7 +490,7 @@ json Automation::Hold(const json& cmd) {
         AxesRelease release{input};
         input.InjectAxis(tb::Axis::Horizontal, float(x));
         input.InjectAxis(tb::Axis::Vertical, float(y));
-        game_->Seconds(seconds);
+        StepFrames(FramesFor(seconds));
     }
     json r = Ok();
     r["time"] = game_->engine().time().time();
@@ -427,7 +502,7 @@ json Automation::Hold(const json& cmd) {
 json Automation::Key(const json& cmd) {
     const std::string name = TextArg(cmd, "key");
     const tb::Key key = tb::KeyFromName(name);
-    if (key == tb::Key::Unknown) throw BadCommand("unknown key \"" + name + "\"");
+    if (key == tb::Key::Unknown) throw BadCommand{"unknown key " + Quoted(name)};
     InputLayer();
     keysDown_.push_back(key);
     game_->Frames(1);  // down in this frame; it goes up at the start of the next
@@ -457,14 +532,14 @@ json Automation::Press(const json& cmd) {
     const std::string name = TextArg(cmd, "action");
     AllActionPlayer action = AllActionPlayer::None;
     if (!EnumFromName(name, kAllActionPlayerNames, action) || action == AllActionPlayer::None)
-        throw BadCommand("unknown action \"" + name + "\"");
+        throw BadCommand{"unknown action " + Quoted(name)};
     UIAction* panel = game_->engine().scenes().FindObjectOfType<UIAction>();
-    if (!panel) throw BadCommand("there is no action panel: the farm is not loaded");
+    if (!panel) throw BadCommand{"there is no action panel: the farm is not loaded"};
     tb::Button* button = panel->ButtonOf(action);
     const auto shown = panel->VisibleActions();
     if (!button || std::find(shown.begin(), shown.end(), action) == shown.end())
-        throw BadCommand("the " + name + " button is not shown");
+        throw BadCommand{"the " + tb::Excerpt(name, 80) + " button is not shown"};
     const tb::UiClickResult click = tb::ClickElement(game_->ui(), tb::UiPath(button->gameObject()));
-    if (!click.ok) throw BadCommand(click.error);
+    if (!click.ok) throw BadCommand{tb::Printable(click.error)};
     return Ok();
 }

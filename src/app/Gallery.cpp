@@ -14,6 +14,7 @@
 #include "app/Platform.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/TextFile.h"
 #include "platform/clock/FakeClock.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
@@ -165,8 +166,9 @@ private:
 // The icon names of the icon table, in its order.
 std::vector<std::string> IconNames() {
     std::vector<std::string> names;
-    std::ifstream in(tb::Paths::AssetDir() / "models" / "icons" / "icons.json");
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json doc;
+    std::string why;  // Icons::Load has reported a broken table already
+    if (!tb::ReadJsonFile(tb::Paths::AssetDir() / "models" / "icons" / "icons.json", doc, why)) return names;
     if (doc.is_object() && doc.contains("icons") && doc["icons"].is_object())
         for (auto it = doc["icons"].begin(); it != doc["icons"].end(); ++it) names.push_back(it.key());
     return names;

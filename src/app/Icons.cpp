@@ -1,19 +1,19 @@
 #include "app/Icons.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/base/TextFile.h"
 #include "platform/render/Renderer.h"
 
 bool Icons::Load(tb::Renderer& renderer, const std::filesystem::path& table, std::string& error) {
-    std::ifstream in(table);
-    if (!in) {
-        error = table.string() + ": cannot be read";
+    nlohmann::json doc;
+    std::string why;
+    if (!tb::ReadJsonFile(table, doc, why)) {
+        error = table.string() + ": " + why;
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    if (!doc.is_object()) {
         error = table.string() + ": is not a JSON object";
         return false;
     }
@@ -35,12 +35,12 @@ bool Icons::Load(tb::Renderer& renderer, const std::filesystem::path& table, std
     for (auto it = icons->begin(); it != icons->end(); ++it) {
         const auto model = it->find("model");
         if (!it->is_object() || model == it->end() || !model->is_string()) {
-            error = table.string() + ": icons." + it.key() + ".model: missing";
+            error = table.string() + ": icons." + tb::Excerpt(it.key()) + ".model: missing";
             return false;
         }
         if (!renderer.FindModel(model->get<std::string>())) {
-            error = table.string() + ": icons." + it.key() + ".model: no model named \"" + model->get<std::string>() +
-                    "\"";
+            error = table.string() + ": icons." + tb::Excerpt(it.key()) + ".model: no model named \"" +
+                    tb::Excerpt(model->get<std::string>()) + "\"";
             return false;
         }
         iconToModel.emplace_back(it.key(), model->get<std::string>());

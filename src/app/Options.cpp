@@ -6,6 +6,10 @@
 
 namespace {
 
+// --frames counts frames as a 32-bit game does; more (over a year of game
+// time) is refused rather than cut.
+constexpr int64_t kMaxFrames = 2'147'483'647;
+
 template <typename T>
 bool ParseNumber(std::string_view text, T& out) {
     if (text.empty()) return false;
@@ -22,7 +26,7 @@ const char* UsageText() {
            "  --offscreen         render without a display (screenshots)\n"
            "  --save PATH         use this save file instead of the default\n"
            "  --seed N            seed the game's randomness (a whole number)\n"
-           "  --frames N          stop after N frames of 1/60 s\n"
+           "  --frames N          stop after N frames of 1/60 s (0 to 2147483647)\n"
            "  --control           read automation commands (JSON lines) on stdin\n"
            "  --script FILE       run the automation commands in FILE\n"
            "  --screenshot PATH   save a PNG of the last frame (with --frames N)\n"
@@ -75,10 +79,18 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (arg == "--script") {
             const char* v = value("a file path");
             if (!v) return false;
+            if (!*v) {
+                error = "--script needs a file path";
+                return false;
+            }
             out.scriptPath = v;
         } else if (arg == "--screenshot") {
             const char* v = value("a file path");
             if (!v) return false;
+            if (!*v) {
+                error = "--screenshot needs a file path";
+                return false;
+            }
             out.screenshotPath = v;
         } else if (arg == "--seed") {
             const char* v = value("a number");
@@ -93,8 +105,8 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             const char* v = value("a number");
             if (!v) return false;
             int64_t frames;
-            if (!ParseNumber(v, frames) || frames < 0) {
-                error = std::string("--frames needs a whole non-negative number, not \"") + v + "\"";
+            if (!ParseNumber(v, frames) || frames < 0 || frames > kMaxFrames) {
+                error = std::string("--frames needs a whole number from 0 to 2147483647, not \"") + v + "\"";
                 return false;
             }
             out.frames = frames;

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <initializer_list>
 #include <iostream>
+#include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "app/Automation.h"
@@ -19,6 +21,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/TextFile.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
@@ -33,8 +36,16 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
+volatile std::sig_atomic_t g_signal = 0;
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int signal) {
+    g_signal = signal;
+    g_stop = true;
+}
+
+// The animation controllers the game plays by name (the avatar prefab's
+// "farmer"): a missing file stops start-up like any other broken data.
+const std::initializer_list<std::string_view> kControllersTheGameUses = {"farmer"};
 
 int Fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "tillbrook: %s\n", message.c_str());
@@ -138,6 +149,23 @@ int RunProgram(int argc, char** argv) {
         tb::Log::SetLevel(level);
     }
 
+    // Arguments naming files are checked before anything starts: a bad one
+    // is a bad command line (exit 2), like an unknown option.
+    std::string script;
+    if (!options.scriptPath.empty()) {
+        std::string why;
+        if (!tb::ReadTextFile(options.scriptPath, script, why))
+            return Fail("the script " + tb::Excerpt(options.scriptPath, 200) + " " + why, 2);
+    }
+    if (!options.screenshotPath.empty()) {
+        const std::filesystem::path shot(options.screenshotPath);
+        std::error_code ec;
+        if (shot.has_parent_path() && !std::filesystem::is_directory(shot.parent_path(), ec))
+            return Fail("--screenshot: the folder " + tb::Excerpt(shot.parent_path().string(), 200) +
+                            " does not exist",
+                        2);
+    }
+
     Catalogue catalogue;
     if (!LoadCatalogue(tb::Paths::AssetDir() / "data", catalogue, error))
         return Fail("the game data is broken: " + error);
@@ -158,6 +186,7 @@ int RunProgram(int argc, char** argv) {
     tb::AnimationLibrary animations;
     std::vector<std::string> animationErrors;
     animations.LoadFolder(tb::Paths::AssetDir() / "anim", animationErrors);
+    animations.CheckRequired(kControllersTheGameUses, tb::Paths::AssetDir() / "anim", animationErrors);
     if (!animationErrors.empty()) return Fail("an animation file is broken: " + animationErrors.front());
     tb::TextSystem text;
     if (!text.AddStandardFonts(error)) return Fail(error);
@@ -198,16 +227,20 @@ int RunProgram(int argc, char** argv) {
     int code = 0;
     {
         Automation automation(*store, clock, catalogue, options.seed.value_or(0), &platform);
+        automation.SetStopFlag(&g_stop);
         if (options.control) {
             RunAutomation(automation, std::cin, false);
         } else if (!options.scriptPath.empty()) {
-            std::ifstream script(options.scriptPath);
-            if (!script) return Fail("cannot read the script " + options.scriptPath);
-            if (RunAutomation(automation, script, true) > 0) code = 1;
+            std::istringstream lines(script);
+            if (RunAutomation(automation, lines, true) > 0) code = 1;
         } else if (window) {
             code = RunWindowed(automation, platform, options);
         } else if (options.frames) {
-            automation.game().Frames(int(*options.frames));
+            // Frame by frame, so that a stop request is seen at once.
+            for (int64_t i = 0; i < *options.frames && !g_stop && !automation.game().failed() &&
+                                !automation.game().engine().quitRequested();
+                 ++i)
+                automation.game().Frames(1);
         } else {
             // A headless game in real time until it is stopped.
             using namespace std::chrono;
@@ -221,6 +254,11 @@ int RunProgram(int argc, char** argv) {
         const std::string failure = automation.game().engine().failure();
         automation.Shutdown();
         if (!failure.empty()) return Fail(failure);
+    }
+    // Stopped by a signal: saved as on quit; the exit code tells which one.
+    if (g_stop && g_signal != 0) {
+        tb::Log::Info("stopped by signal {}: the game was saved as on quit", int(g_signal));
+        return 128 + int(g_signal);
     }
     return code;
 }

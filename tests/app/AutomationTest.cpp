@@ -2,9 +2,13 @@
 // the program's command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/Automation.h"
@@ -12,6 +16,9 @@
 #include "platform/clock/FakeClock.h"
 #include "platform/store/MemoryStore.h"
 #include "support/TempDir.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -82,6 +89,8 @@ TEST_F(AutomationTest, BadCommandsGetAnErrorAndTheGameGoesOn) {
         R"({"cmd":"frames"})",
         R"({"cmd":"frames","n":"ten"})",
         R"({"cmd":"frames","n":-1})",
+        R"({"cmd":"frames","n":2.5})",
+        R"({"cmd":"frames","n":1e400})",
         R"({"cmd":"wait","seconds":1e99})",
         R"({"cmd":"get"})",
         R"({"cmd":"set","key":"Gem","kind":"bool","value":"1"})",
@@ -93,8 +102,65 @@ TEST_F(AutomationTest, BadCommandsGetAnErrorAndTheGameGoesOn) {
         EXPECT_FALSE(r["ok"]) << line;
         EXPECT_TRUE(r["error"].is_string() && !r["error"].get<std::string>().empty()) << line;
     }
-    EXPECT_TRUE(Do(R"({"cmd":"frames","n":10})")["ok"]);
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 0) << "a refused count runs no frame";
+    EXPECT_EQ(Do(R"({"cmd":"frames","n":1e1})")["ok"], true) << "a whole count written as a real";
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 10);
     EXPECT_EQ(Do(R"({"cmd":"get","key":"Gem"})")["value"], "5");
+}
+
+// Whatever bytes the store or the command holds, the reply is one line of
+// valid JSON and the error quotes the name whole (a NUL escaped, not cut).
+TEST_F(AutomationTest, RepliesStayValidJsonWhateverTheBytes) {
+    store.SetText("Odd", std::string("a\xff\xfe\0b", 5));
+    const std::string reply = automation->Execute(R"({"cmd":"get","key":"Odd"})");
+    const json r = json::parse(reply, nullptr, false);
+    ASSERT_FALSE(r.is_discarded()) << reply;
+    EXPECT_EQ(r["value"], std::string("a\xef\xbf\xbd\xef\xbf\xbd\0b", 9)) << "invalid bytes replaced, the NUL kept";
+
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"key","key":"Q\u0000Z"})", "unknown key \"Q\\0Z\""},
+        {R"({"cmd":"no\u0000pe"})", "unknown command \"no\\0pe\""},
+        {R"({"cmd":"press","action":"Seed\u0000x"})", "unknown action \"Seed\\0x\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Do(c.line)["error"], c.error) << c.line;
+    const json deep = json::parse(automation->Execute(std::string(100000, '[')), nullptr, false);
+    EXPECT_EQ(deep["error"], "the line is not JSON");
+}
+
+// A stop request (a signal) breaks off a long command at the next frame.
+TEST_F(AutomationTest, AStopRequestBreaksOffALongWait) {
+    std::atomic<bool> stop{true};
+    automation->SetStopFlag(&stop);
+    for (const char* line : {R"({"cmd":"wait","seconds":100000})", R"({"cmd":"frames","n":10000000})"}) {
+        const json r = Do(line);
+        EXPECT_FALSE(r["ok"]) << line;
+    }
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 0);
+    stop = false;
+    EXPECT_TRUE(Do(R"({"cmd":"wait","seconds":0.5})")["ok"]);
+    EXPECT_EQ(Do(R"({"cmd":"state"})")["frame"], 30);
+}
+
+// The command table and the protocol's documentation list the same commands.
+TEST(AutomationCommands, TheTableMatchesTheDocumentedCommands) {
+    std::ifstream doc(std::filesystem::path(TILLBROOK_ASSET_DIR) / ".." / "docs" / "automation.md");
+    ASSERT_TRUE(doc) << "docs/automation.md";
+    std::vector<std::string> documented;
+    std::string line;
+    bool inTable = false;
+    while (std::getline(doc, line)) {
+        if (line.rfind("| Command |", 0) == 0) inTable = true;
+        else if (inTable && line.rfind("| `", 0) == 0) documented.push_back(line.substr(3, line.find('`', 3) - 3));
+        else if (inTable && line.rfind("|", 0) != 0) break;
+    }
+    std::vector<std::string> table = Automation::CommandNames();
+    std::sort(documented.begin(), documented.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(table, documented);
 }
 
 // The program itself, as a player's tools would run it.
@@ -155,9 +221,22 @@ TEST(ProgramTest, ControlModeOnANewSaveAnswersEveryLine) {
 
 TEST(ProgramTest, BadCommandLinesAndDamagedSavesAreRefusedPlainly) {
     test::TempDir tmp;
-    EXPECT_EQ(RunProgram("--frobnicate", "").exitCode, 2);
-    EXPECT_EQ(RunProgram("--headless --seed minus-one", "").exitCode, 2);
-    EXPECT_EQ(RunProgram("--headless --frames", "").exitCode, 2);
+    std::filesystem::create_directory(tmp.File("folder"));
+    const std::string save = " --save " + tmp.File("bad-args.db").string();
+    for (const std::string& args : {
+             std::string("--frobnicate"),
+             std::string("--headless --seed minus-one"),
+             std::string("--headless --frames"),
+             std::string("--headless --frames 3000000000"),  // past 32 bits: refused, not cut
+             std::string("--headless --frames 2147483648"),
+             std::string("--headless --frames 1.5"),
+             std::string("--script ''"),
+             "--script " + tmp.File("folder").string(),
+             "--script " + tmp.File("no-such-script.jsonl").string(),
+             "--offscreen --frames 1 --screenshot " + tmp.File("no-such-folder/shot.png").string(),
+         })
+        EXPECT_EQ(RunProgram(args + save, "").exitCode, 2) << args;
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("no-such-folder"))) << "a missing folder is not created";
 
     const auto damaged = tmp.File("damaged.db");
     const std::string junk = "this is not a save file, but it is someone's file";
@@ -167,6 +246,131 @@ TEST(ProgramTest, BadCommandLinesAndDamagedSavesAreRefusedPlainly) {
     std::ifstream in(damaged);
     std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, junk);
+}
+
+// SIGTERM and SIGINT in the middle of a long wait: the wait breaks off, the
+// game leaves as on quit (the moment of leaving is saved) and the exit code
+// names the signal.
+TEST(ProgramTest, ASignalDuringALongWaitSavesAndLeaves) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        test::TempDir tmp;
+        const std::string save = tmp.File("signal.db").string();
+        const auto input = tmp.File("in.txt");
+        std::ofstream(input) << "{\"cmd\":\"wait\",\"seconds\":1}\n{\"cmd\":\"wait\",\"seconds\":100000}\n";
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen(input.c_str(), "r", stdin);
+            freopen("/dev/null", "w", stderr);
+            dup2(out[1], 1);
+            close(out[0]);
+            const std::string program = std::string(TILLBROOK_BINARY_DIR) + "/bin/tillbrook";
+            execl(program.c_str(), program.c_str(), "--headless", "--save", save.c_str(), "--control", nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* replies = fdopen(out[0], "r");
+        std::array<char, 4096> buf{};
+        // The first reply means the game runs and the long wait is starting.
+        ASSERT_NE(fgets(buf.data(), int(buf.size()), replies), nullptr);
+        EXPECT_TRUE(json::parse(buf.data())["ok"]);
+        // Into the long wait (a signal between the two commands is also fine:
+        // the session then ends before the second starts).
+        usleep(300 * 1000);
+        kill(pid, signal);
+        std::string second;
+        if (fgets(buf.data(), int(buf.size()), replies)) second = buf.data();
+        fclose(replies);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 200 && done == 0; ++i) {  // up to 20 s
+            done = waitpid(pid, &status, WNOHANG);
+            if (done == 0) usleep(100 * 1000);
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the program ignored signal " << signal << " during a long wait";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of leaving";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        if (!second.empty()) {
+            const json r = json::parse(second, nullptr, false);
+            EXPECT_EQ(r.value("error", ""), "stopped: the program was asked to end") << second;
+        }
+
+        ProgramRun after = RunProgram("--headless --save " + save + " --control", "{\"cmd\":\"get\",\"key\":\"TimeExit\"}\n");
+        ASSERT_EQ(after.replies.size(), 1u);
+        EXPECT_EQ(after.replies[0]["present"], true) << "the moment of leaving was saved";
+    }
+}
+
+// The screenshot command with a picture: a missing folder and a failed
+// write are errors, and nothing is created on the way.
+TEST(ProgramTest, ScreenshotFailuresAreReported) {
+    test::TempDir tmp;
+    const std::string good = tmp.File("shot.png").string();
+    const std::string missing = tmp.File("none/shot.png").string();
+    ProgramRun run = RunProgram("--offscreen --save " + tmp.File("s.db").string() + " --control",
+                                "{\"cmd\":\"screenshot\",\"path\":\"" + missing + "\"}\n"
+                                "{\"cmd\":\"screenshot\",\"path\":\"/dev/full\"}\n"
+                                "{\"cmd\":\"screenshot\",\"path\":\"" + good + "\"}\n");
+    ASSERT_EQ(run.replies.size(), 3u) << run.rawOut;
+    EXPECT_EQ(run.replies[0]["ok"], false);
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("none")));
+    EXPECT_EQ(run.replies[1]["ok"], false) << "a full disk is a failed write";
+    EXPECT_EQ(run.replies[2]["ok"], true) << run.replies[2].dump();
+    EXPECT_GT(std::filesystem::file_size(good), 0u);
+}
+
+// A broken copy of the assets stops start-up with exit code 1 and one line
+// naming the file, never an abort.
+TEST(ProgramTest, BrokenAssetFilesStopStartUpWithTheirName) {
+    struct Case {
+        const char* what;
+        const char* file;                                // under the assets folder
+        std::function<void(const std::filesystem::path&)> breakIt;
+        const char* message;                             // part of stderr after the file's name
+    };
+    auto write = [](const char* text) {
+        return [text](const std::filesystem::path& p) { std::ofstream(p) << text; };
+    };
+    auto folder = [](const std::filesystem::path& p) {
+        std::filesystem::remove(p);
+        std::filesystem::create_directory(p);
+    };
+    const Case cases[] = {
+        {"number too large in a data file", "data/orders.json", write(R"({"FirstOder":[1e400]})"),
+         ": a number is out of range"},
+        {"number too large in a model", "models/rock.json", write(R"({"primitives":[{"type":"box","color":"leaf","scale":[1e400,1,1]}]})"),
+         ": a number is out of range"},
+        {"folder for the icon table", "models/icons/icons.json", folder, ": cannot be read: it is a folder, not a file"},
+        {"folder for a data file", "data/levels.json", folder, ": cannot be read: it is a folder, not a file"},
+        {"missing animation controller", "anim/farmer.json",
+         [](const std::filesystem::path& p) { std::filesystem::remove(p); },
+         ": missing: the game needs the animation controller \"farmer\""},
+    };
+    for (const Case& c : cases) {
+        test::TempDir tmp;
+        const auto assets = tmp.File("assets");
+        std::filesystem::copy(TILLBROOK_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(std::filesystem::exists(assets / c.file)) << c.file;
+        c.breakIt(assets / c.file);
+        const std::string command = "TILLBROOK_ASSET_DIR=" + assets.string() + " " + TILLBROOK_BINARY_DIR +
+                                    "/bin/tillbrook --headless --frames 1 --save " + tmp.File("s.db").string() +
+                                    " 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err;
+        std::array<char, 4096> buf;
+        while (fgets(buf.data(), int(buf.size()), pipe)) err += buf.data();
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what << ": " << err;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.what << ": " << err;
+        EXPECT_NE(err.find((assets / c.file).string() + c.message), std::string::npos) << c.what << ": " << err;
+    }
 }
 
 TEST(ProgramTest, ScriptFailsWhenACommandFails) {

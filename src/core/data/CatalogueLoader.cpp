@@ -4,11 +4,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "core/data/JsonReader.h"
 #include "platform/base/Log.h"
+#include "platform/base/TextFile.h"
 
 using catalogue_json::Json;
 using catalogue_json::Reader;
@@ -20,21 +19,10 @@ using Meadowgate::DecoHouse::TypeUnlockDecoRoom;
 namespace {
 
 bool ReadJson(const std::filesystem::path& file, Json& out, std::string& error) {
-    const std::string name = file.generic_string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", name);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        error = fmt::format("{}: not valid JSON: {}", name, e.what());
-        return false;
-    }
-    return true;
+    std::string why;
+    if (tb::ReadJsonFile(file, out, why)) return true;
+    error = fmt::format("{}: {}", file.generic_string(), why);
+    return false;
 }
 
 // First code point of a combining diacritical mark (U+0300..U+036F) in a
@@ -339,13 +327,20 @@ bool ReadConfig(const Json& root, Reader& r, float& defaultConfigTime) {
     return r.AnyObject(root, "") && r.Real(root, "", "default_Config_Time", defaultConfigTime, 0.001, 1000.0);
 }
 
+// Reads one file through `read` and hands its JSON to `parse`; messages
+// name the file as "<folder>/<name>".
 template <typename Fn>
-bool LoadFile(const std::filesystem::path& dir, const char* name, std::string& error, Fn&& read) {
-    const std::filesystem::path file = dir / name;
+bool LoadFile(const CatalogueFileReader& read, const std::string& folder, const char* name, std::string& error,
+              Fn&& parse) {
+    const std::string file = folder + "/" + name;
+    std::string text, why;
     Json root;
-    if (!ReadJson(file, root, error)) return false;
-    Reader reader(file.generic_string(), error);
-    return read(root, reader);
+    if (!read(name, text, why) || !tb::ParseJsonText(text, root, why)) {
+        error = fmt::format("{}: {}", file, why);
+        return false;
+    }
+    Reader reader(file, error);
+    return parse(root, reader);
 }
 
 }  // namespace
@@ -362,31 +357,40 @@ bool LoadLanguageTable(const std::filesystem::path& file, LanguageData& out, std
 }
 
 bool LoadCatalogue(const std::filesystem::path& dataDir, Catalogue& out, std::string& error) {
+    const CatalogueFileReader read = [&](const std::string& name, std::string& text, std::string& why) {
+        return tb::ReadTextFile(dataDir / name, text, why);
+    };
+    return LoadCatalogue(read, dataDir.generic_string(), out, error);
+}
+
+bool LoadCatalogue(const CatalogueFileReader& read, const std::string& folder, Catalogue& out, std::string& error) {
     error.clear();
     Catalogue c;
-    if (!LoadLanguageTable(dataDir / CatalogueFiles::Language, c.language, error)) return false;
-    const LanguageData& lang = c.language;
     namespace F = CatalogueFiles;
-    bool ok = LoadFile(dataDir, F::Products, error,
+    if (!LoadFile(read, folder, F::Language, error,
+                  [&](const Json& j, Reader& r) { return ReadLanguage(j, r, c.language); }))
+        return false;
+    const LanguageData& lang = c.language;
+    bool ok = LoadFile(read, folder, F::Products, error,
                        [&](const Json& j, Reader& r) { return ReadProducts(j, r, lang, c.dataProduct); }) &&
-              LoadFile(dataDir, F::Levels, error,
+              LoadFile(read, folder, F::Levels, error,
                        [&](const Json& j, Reader& r) { return ReadLevels(j, r, lang, c.dataLevelUp); }) &&
-              LoadFile(dataDir, F::Orders, error,
+              LoadFile(read, folder, F::Orders, error,
                        [&](const Json& j, Reader& r) { return ReadOrders(j, r, c.ProductCount(), c); }) &&
-              LoadFile(dataDir, F::Missions, error,
+              LoadFile(read, folder, F::Missions, error,
                        [&](const Json& j, Reader& r) { return ReadMissions(j, r, lang, c.dataMission); }) &&
-              LoadFile(dataDir, F::Decorations, error,
+              LoadFile(read, folder, F::Decorations, error,
                        [&](const Json& j, Reader& r) { return ReadDecorations(j, r, lang, c.DataDeco); }) &&
-              LoadFile(dataDir, F::Customers, error,
+              LoadFile(read, folder, F::Customers, error,
                        [&](const Json& j, Reader& r) { return ReadCustomers(j, r, c.listnameCustomer); }) &&
-              LoadFile(dataDir, F::Flags, error,
+              LoadFile(read, folder, F::Flags, error,
                        [&](const Json& j, Reader& r) { return ReadFlags(j, r, c.testDataa); }) &&
-              LoadFile(dataDir, F::Config, error,
+              LoadFile(read, folder, F::Config, error,
                        [&](const Json& j, Reader& r) { return ReadConfig(j, r, c.default_Config_Time); });
     if (!ok) return false;
     out = std::move(c);
     tb::Log::Info("catalogue: {} products, {} levels, {} missions, {} language entries from {}",
                   out.ProductCount(), out.dataLevelUp.size(), out.MissionCount(),
-                  out.language.Language.data.size(), dataDir.generic_string());
+                  out.language.Language.data.size(), folder);
     return true;
 }

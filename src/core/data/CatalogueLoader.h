@@ -8,6 +8,7 @@
 // On failure the output is left untouched.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/data/Catalogue.h"
@@ -37,6 +38,11 @@ inline constexpr int MinLanguageEntries = 104;  // entry 103 is the highest the 
 // Loads every file of the data set from dataDir (the language table first,
 // so that references into it can be checked).
 bool LoadCatalogue(const std::filesystem::path& dataDir, Catalogue& out, std::string& error);
+
+// The same over texts that `read` gives by file name (false with a reason
+// when it has none); `folder` stands for the folder in messages.
+using CatalogueFileReader = std::function<bool(const std::string& name, std::string& text, std::string& why)>;
+bool LoadCatalogue(const CatalogueFileReader& read, const std::string& folder, Catalogue& out, std::string& error);
 
 // Loads only the language table file (language.json).
 bool LoadLanguageTable(const std::filesystem::path& file, LanguageData& out, std::string& error);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/base/TextFile.h"
+
 namespace catalogue_json {
 namespace {
 
@@ -26,9 +28,10 @@ std::string Range(const std::string& min, const std::string& max, bool hasMax) {
 }  // namespace
 
 bool Reader::Fail(const std::string& path, const std::string& what) {
+    // A path can hold a key of the file (an unknown field): keep it short and printable.
     if (error_.empty())
-        error_ =
-            path.empty() ? fmt::format("{}: {}", file_, what) : fmt::format("{}: {}: {}", file_, path, what);
+        error_ = path.empty() ? fmt::format("{}: {}", file_, what)
+                              : fmt::format("{}: {}: {}", file_, tb::Excerpt(path, 120), what);
     return false;
 }
 

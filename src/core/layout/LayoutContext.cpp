@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Paths.h"
+#include "platform/base/TextFile.h"
 #include "platform/render/Model.h"
 #include "platform/scene/Engine.h"
 #include "platform/view/MeshRenderer.h"
@@ -43,15 +44,17 @@ const std::vector<LayoutContext::FilePart>* LayoutContext::FileParts(const std::
     auto it = fileParts_.find(model);
     if (it != fileParts_.end()) return &it->second;
     std::vector<FilePart> parts;
-    std::ifstream in(tb::Paths::AssetDir() / "models" / (model + ".json"));
-    if (!in) return nullptr;
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) return nullptr;
+    // The renderer reports a broken model file; here it just has no parts.
+    nlohmann::json doc;
+    std::string why;
+    if (!tb::ReadJsonFile(tb::Paths::AssetDir() / "models" / (model + ".json"), doc, why)) return nullptr;
     if (auto p = doc.find("parts"); p != doc.end() && p->is_array()) {
         for (const auto& part : *p) {
+            if (!part.is_object()) continue;
             FilePart fp;
-            fp.name = part.value("name", "");
-            if (auto pv = part.find("pivot"); pv != part.end() && pv->is_array() && pv->size() == 3)
+            if (auto n = part.find("name"); n != part.end() && n->is_string()) fp.name = n->get<std::string>();
+            if (auto pv = part.find("pivot"); pv != part.end() && pv->is_array() && pv->size() == 3 &&
+                                              (*pv)[0].is_number() && (*pv)[1].is_number() && (*pv)[2].is_number())
                 fp.pivot = {(*pv)[0].get<float>(), (*pv)[1].get<float>(), (*pv)[2].get<float>()};
             parts.push_back(fp);
         }

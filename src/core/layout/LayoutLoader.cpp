@@ -13,6 +13,7 @@
 #include "core/layout/PrefabInstance.h"
 #include "core/layout/PrefabRegistry.h"
 #include "core/layout/PrefabValues.h"
+#include "platform/base/TextFile.h"
 #include "platform/nav/NavMarkers.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -249,10 +250,9 @@ bool BuildLayout(tb::Scene& scene, const std::string& text, const std::string& s
                  const PrefabRegistry& prefabs, std::vector<std::string>& errors) {
     const size_t before = errors.size();
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& ex) {
-        errors.push_back(fmt::format("{}: not valid JSON: {}", source, ex.what()));
+    std::string why;
+    if (!tb::ParseJsonText(text, doc, why)) {
+        errors.push_back(fmt::format("{}: {}", source, why));
         return false;
     }
     if (!doc.is_object()) {
@@ -285,14 +285,12 @@ bool BuildLayout(tb::Scene& scene, const std::string& text, const std::string& s
 
 bool LoadLayout(tb::Scene& scene, const std::filesystem::path& file, const PrefabRegistry& prefabs,
                 std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(fmt::format("{}: cannot read the file", file.string()));
+    std::string text, why;
+    if (!tb::ReadTextFile(file, text, why)) {
+        errors.push_back(fmt::format("{}: {}", file.string(), why));
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return BuildLayout(scene, text.str(), file.string(), prefabs, errors);
+    return BuildLayout(scene, text, file.string(), prefabs, errors);
 }
 
 std::string LayoutErrorText(const std::vector<std::string>& errors) {

@@ -1,5 +1,7 @@
 #include "core/layout/PrefabValues.h"
 
+#include "platform/base/TextFile.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -32,7 +34,8 @@ std::string PrefabValues::Here() const {
 }
 
 void PrefabValues::Error(std::string_view key, std::string_view message) {
-    errors_->push_back(fmt::format("{}: {}", Where(key), message));
+    // Keys come from the file: keep them short and printable in the message.
+    errors_->push_back(fmt::format("{}: {}", tb::Excerpt(Where(key), 200), message));
 }
 
 const Json* PrefabValues::Find(std::string_view key, bool required) {

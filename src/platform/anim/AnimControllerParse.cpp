@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/anim/AnimController.h"
+#include "platform/base/TextFile.h"
 
 namespace tb {
 namespace {
@@ -481,9 +482,10 @@ int AnimController::FindClip(std::string_view clipName) const {
 
 bool ParseAnimController(const std::string& jsonText, std::string_view source, std::string_view fallbackName,
                          AnimController& out, std::string& error) {
-    const json root = json::parse(jsonText, nullptr, false);
-    if (root.is_discarded()) {
-        error = fmt::format("{}: not valid JSON", source);
+    json root;
+    std::string why;
+    if (!ParseJsonText(jsonText, root, why)) {
+        error = fmt::format("{}: {}", source, why);
         return false;
     }
     AnimController c;
@@ -500,7 +502,10 @@ bool ParseAnimController(const std::string& jsonText, std::string_view source, s
         ParseClips(root, c);
         ParseLayers(root, c);
     } catch (const ParseError& e) {
-        error = fmt::format("{}: {}: {}", source, e.field, e.problem);
+        error = fmt::format("{}: {}: {}", source, Excerpt(e.field, 120), e.problem);
+        return false;
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", source, Excerpt(e.what(), 160));
         return false;
     }
     out = std::move(c);

@@ -1,10 +1,11 @@
 // Controller library: loading folders of controller files.
 #include "platform/anim/AnimationLibrary.h"
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <fmt/format.h>
 
+#include <algorithm>
+
+#include "platform/base/TextFile.h"
 #include "platform/scene/Engine.h"
 
 namespace tb {
@@ -20,25 +21,37 @@ int AnimationLibrary::LoadFolder(const std::filesystem::path& folder, std::vecto
         return 0;
     }
     std::vector<std::filesystem::path> files;
+    // Every *.json entry counts: a folder or an unreadable file of that name
+    // is reported, not skipped.
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    if (ec) errors.push_back(folder.string() + ": cannot be listed: " + ec.message());
     std::sort(files.begin(), files.end());
     int loaded = 0;
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            errors.push_back(file.string() + ": cannot be read");
+        std::string text, error;
+        if (!ReadTextFile(file, text, error)) {
+            errors.push_back(file.string() + ": " + error);
             continue;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (AddFromText(text.str(), file.string(), file.stem().string(), error))
+        if (AddFromText(text, file.string(), file.stem().string(), error))
             ++loaded;
         else
             errors.push_back(std::move(error));
     }
     return loaded;
+}
+
+bool AnimationLibrary::CheckRequired(std::initializer_list<std::string_view> names,
+                                     const std::filesystem::path& folder, std::vector<std::string>& errors) const {
+    bool ok = true;
+    for (std::string_view name : names) {
+        if (Find(name)) continue;
+        errors.push_back(fmt::format("{}: missing: the game needs the animation controller \"{}\"",
+                                     (folder / (std::string(name) + ".json")).string(), name));
+        ok = false;
+    }
+    return ok;
 }
 
 bool AnimationLibrary::AddFromText(const std::string& jsonText, std::string_view source,

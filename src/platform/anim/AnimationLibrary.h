@@ -5,6 +5,7 @@
 // animator that plays them.
 #pragma once
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
     // and described in `errors` (file and field); the rest still load.
     // Returns how many loaded.
     int LoadFolder(const std::filesystem::path& folder, std::vector<std::string>& errors);
+    // Reports each of `names` that no loaded controller has (as a missing
+    // file of `folder`), so a deleted controller stops start-up like other data.
+    bool CheckRequired(std::initializer_list<std::string_view> names, const std::filesystem::path& folder,
+                       std::vector<std::string>& errors) const;
     // One controller from text; `source` names it in messages. A controller
     // of the same name is replaced.
     bool AddFromText(const std::string& jsonText, std::string_view source, std::string_view fallbackName,

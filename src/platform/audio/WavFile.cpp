@@ -109,6 +109,9 @@ bool ParseWav(const uint8_t* data, size_t size, WavInfo& info, std::vector<float
 }
 
 bool ReadFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
+    // A folder opens as a stream on Linux and "ends" past any real size.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return false;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return false;
     const std::streamoff size = in.tellg();

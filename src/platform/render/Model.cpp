@@ -6,10 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "platform/base/TextFile.h"
 #include "platform/render/RenderTypes.h"
 
 namespace tb {
@@ -24,15 +23,6 @@ struct ModelError {
 };
 
 [[noreturn]] void Fail(const std::string& field, const std::string& problem) { throw ModelError{field, problem}; }
-
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 // Allowed keys of an object; keys starting with '_' are comments.
 void CheckKeys(const json& obj, const std::string& field, std::initializer_list<const char*> allowed) {
@@ -233,9 +223,10 @@ int ModelData::TriangleCount() const {
 }
 
 bool ParsePalette(const std::string& jsonText, std::string_view source, Palette& out, std::string& error) {
-    json root = json::parse(jsonText, nullptr, false);
-    if (root.is_discarded()) {
-        error = fmt::format("{}: not valid JSON", source);
+    json root;
+    std::string why;
+    if (!ParseJsonText(jsonText, root, why)) {
+        error = fmt::format("{}: {}", source, why);
         return false;
     }
     if (!root.is_object() || !root.contains("colors") || !root["colors"].is_object()) {
@@ -256,9 +247,9 @@ bool ParsePalette(const std::string& jsonText, std::string_view source, Palette&
 }
 
 bool LoadPalette(const std::filesystem::path& file, Palette& out, std::string& error) {
-    std::string text;
-    if (!ReadFile(file, text)) {
-        error = fmt::format("{}: cannot be read", file.string());
+    std::string text, why;
+    if (!ReadTextFile(file, text, why)) {
+        error = fmt::format("{}: {}", file.string(), why);
         return false;
     }
     return ParsePalette(text, file.string(), out, error);
@@ -267,10 +258,9 @@ bool LoadPalette(const std::filesystem::path& file, Palette& out, std::string& e
 bool ParseModel(const std::string& jsonText, std::string_view source, std::string_view fallbackName,
                 const Palette& palette, ModelData& out, std::string& error) {
     json root;
-    try {
-        root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        error = fmt::format("{}: not valid JSON: {}", source, e.what());
+    std::string why;
+    if (!ParseJsonText(jsonText, root, why)) {
+        error = fmt::format("{}: {}", source, why);
         return false;
     }
     try {
@@ -279,17 +269,17 @@ bool ParseModel(const std::string& jsonText, std::string_view source, std::strin
         out = std::move(model);
         return true;
     } catch (const ModelError& e) {
-        error = fmt::format("{}: {}: {}", source, e.field, e.problem);
-    } catch (const json::exception& e) {
-        error = fmt::format("{}: {}", source, e.what());
+        error = fmt::format("{}: {}: {}", source, Excerpt(e.field, 120), e.problem);
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", source, Excerpt(e.what(), 160));
     }
     return false;
 }
 
 bool LoadModelFile(const std::filesystem::path& file, const Palette& palette, ModelData& out, std::string& error) {
-    std::string text;
-    if (!ReadFile(file, text)) {
-        error = fmt::format("{}: cannot be read", file.string());
+    std::string text, why;
+    if (!ReadTextFile(file, text, why)) {
+        error = fmt::format("{}: {}", file.string(), why);
         return false;
     }
     return ParseModel(text, file.string(), file.stem().string(), palette, out, error);

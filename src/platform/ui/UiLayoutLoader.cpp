@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/base/Log.h"
+#include "platform/base/TextFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -51,7 +52,7 @@ bool UiFieldReader::Float(const char* key, float& out) {
     const json* v = FindKey(key);
     if (!v) return false;
     if (!v->is_number()) {
-        Error(key, fmt::format("expected a number, got {}", v->dump()));
+        Error(key, fmt::format("expected a number, got {}", JsonExcerpt(*v)));
         return false;
     }
     out = v->get<float>();
@@ -62,7 +63,7 @@ bool UiFieldReader::Int(const char* key, int& out) {
     const json* v = FindKey(key);
     if (!v) return false;
     if (!v->is_number_integer()) {
-        Error(key, fmt::format("expected a whole number, got {}", v->dump()));
+        Error(key, fmt::format("expected a whole number, got {}", JsonExcerpt(*v)));
         return false;
     }
     out = v->get<int>();
@@ -73,7 +74,7 @@ bool UiFieldReader::Bool(const char* key, bool& out) {
     const json* v = FindKey(key);
     if (!v) return false;
     if (!v->is_boolean()) {
-        Error(key, fmt::format("expected true or false, got {}", v->dump()));
+        Error(key, fmt::format("expected true or false, got {}", JsonExcerpt(*v)));
         return false;
     }
     out = v->get<bool>();
@@ -84,7 +85,7 @@ bool UiFieldReader::String(const char* key, std::string& out) {
     const json* v = FindKey(key);
     if (!v) return false;
     if (!v->is_string()) {
-        Error(key, fmt::format("expected a text, got {}", v->dump()));
+        Error(key, fmt::format("expected a text, got {}", JsonExcerpt(*v)));
         return false;
     }
     out = v->get<std::string>();
@@ -98,7 +99,7 @@ bool UiFieldReader::Floats(const char* key, float* out, int count) {
     if (ok)
         for (const auto& e : *v) ok = ok && e.is_number();
     if (!ok) {
-        Error(key, fmt::format("expected an array of {} numbers, got {}", count, v->dump()));
+        Error(key, fmt::format("expected an array of {} numbers, got {}", count, JsonExcerpt(*v)));
         return false;
     }
     for (int i = 0; i < count; ++i) out[i] = (*v)[size_t(i)].get<float>();
@@ -120,7 +121,7 @@ bool UiFieldReader::Color(const char* key, glm::vec4& out) {
         const bool shape = !s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9) &&
                            s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
         if (!shape) {
-            Error(key, fmt::format("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got {}", v->dump()));
+            Error(key, fmt::format("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got {}", JsonExcerpt(*v)));
             return false;
         }
         auto byte = [&](size_t at) { return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
@@ -131,7 +132,7 @@ bool UiFieldReader::Color(const char* key, glm::vec4& out) {
     if (ok)
         for (const auto& e : *v) ok = ok && e.is_number() && e.get<float>() >= 0.0f && e.get<float>() <= 1.0f;
     if (!ok) {
-        Error(key, fmt::format("expected a colour \"#RRGGBB(AA)\" or [r, g, b(, a)] in 0..1, got {}", v->dump()));
+        Error(key, fmt::format("expected a colour \"#RRGGBB(AA)\" or [r, g, b(, a)] in 0..1, got {}", JsonExcerpt(*v)));
         return false;
     }
     out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.0f};
@@ -152,7 +153,7 @@ bool UiFieldReader::Choice(const char* key, int& out, const std::vector<std::str
     }
     std::string list;
     for (auto n : names) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", n);
-    Error(key, fmt::format("expected one of {}, got {}", list, v->dump()));
+    Error(key, fmt::format("expected one of {}, got {}", list, JsonExcerpt(*v)));
     return false;
 }
 
@@ -406,7 +407,7 @@ void UiLayoutLoader::CheckNode(const json& node, const std::string& path, const 
                                std::vector<std::string>& errors, std::string_view source, const json& root) const {
     const std::string prefix = fmt::format("{}: {}", source, path);
     if (!node.is_object()) {
-        errors.push_back(fmt::format("{}: expected an object (a node), got {}", prefix, node.dump()));
+        errors.push_back(fmt::format("{}: expected an object (a node), got {}", prefix, JsonExcerpt(node)));
         return;
     }
     std::string name;
@@ -416,7 +417,7 @@ void UiLayoutLoader::CheckNode(const json& node, const std::string& path, const 
                                      names.empty() ? "" : fmt::format(" (under '{}')", names)));
     } else if (!node["name"].is_string() || node["name"].get<std::string>().empty() ||
                node["name"].get<std::string>().find('/') != std::string::npos) {
-        errors.push_back(fmt::format("{}.name: expected a non-empty text without '/', got {}", prefix, node["name"].dump()));
+        errors.push_back(fmt::format("{}.name: expected a non-empty text without '/', got {}", prefix, JsonExcerpt(node["name"])));
     } else {
         name = node["name"].get<std::string>();
         nodeNames = names.empty() ? name : names + "/" + name;
@@ -567,16 +568,8 @@ UiLayoutResult UiLayoutLoader::Build(const json& layout, std::string_view source
 namespace {
 // Parses a layout text; on failure `errors` gets the reason.
 bool ParseLayout(std::string_view text, std::string_view source, json& layout, std::vector<std::string>& errors) {
-    layout = json::parse(text, nullptr, false);
-    if (layout.is_discarded()) {
-        // Parse again with exceptions on for the position of the fault.
-        std::string why = "not valid JSON";
-        try {
-            const json again = json::parse(text);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            why = fmt::format("not valid JSON ({})", e.what());
-        }
+    std::string why;
+    if (!ParseJsonText(text, layout, why)) {
         errors.push_back(fmt::format("{}: {}", source, why));
         Log::Error("ui layout: {}", errors.back());
         return false;
@@ -585,15 +578,12 @@ bool ParseLayout(std::string_view text, std::string_view source, json& layout, s
 }
 
 bool ReadLayoutFile(const std::filesystem::path& file, std::string& text, std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(fmt::format("{}: cannot be read", file.string()));
+    std::string why;
+    if (!ReadTextFile(file, text, why)) {
+        errors.push_back(fmt::format("{}: {}", file.string(), why));
         Log::Error("ui layout: {}", errors.back());
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
     return true;
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -287,8 +289,24 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const ui
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba, width * 4)) {
-        error = "Could not write " + file.string();
+    // Encoded in memory and written here, so that a short write (a full disk)
+    // is reported instead of leaving a cut file behind a success.
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(rgba, width * 4, width, height, 4, &length);
+    if (!png) {
+        error = "Could not encode " + file.string();
+        return false;
+    }
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    bool ok = out != nullptr;
+    if (out) {
+        ok = std::fwrite(png, 1, size_t(length), out) == size_t(length);
+        ok = std::fclose(out) == 0 && ok;
+    }
+    const int code = errno;
+    STBIW_FREE(png);
+    if (!ok) {
+        error = "Could not write " + file.string() + ": " + std::strerror(code);
         return false;
     }
     return true;

@@ -160,9 +160,35 @@ TEST_F(CatalogueLoaderTest, RefusesBadFieldsNamingFileAndPath) {
 
 TEST_F(CatalogueLoaderTest, ReportsUnreadableAndMalformedFiles) {
     fs::remove(dir.File("missions.json"));
-    EXPECT_EQ(LoadError(), "missions.json: cannot be read");
+    EXPECT_EQ(LoadError(), "missions.json: cannot be read: no such file");
+    fs::create_directory(dir.File("missions.json"));
+    EXPECT_EQ(LoadError(), "missions.json: cannot be read: it is a folder, not a file");
+    fs::remove(dir.File("missions.json"));
     Write("missions.json", "{ \"listMission\": [ ");
     EXPECT_EQ(LoadError().rfind("missions.json: not valid JSON: ", 0), 0u);
+}
+
+// Whatever the bytes, the loader answers with one short message naming the
+// file: no exception escapes and no message quotes the whole file.
+TEST_F(CatalogueLoaderTest, HostileFilesGiveShortMessagesNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;  // the start of the message after "products.json: "
+    };
+    const std::string longKey(5000, 'k');
+    const Case cases[] = {
+        {"number too large for a double", R"({"listProduct":[{"x":1e400}]})", "a number is out of range"},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 64 levels"},
+        {"a long unknown key", "{\"" + longKey + "\":1}", "k"},
+        {"a key holding a NUL", std::string("{\"ab\\u0000cd\":1}"), "ab\\0cd: unknown field"},
+    };
+    for (const Case& c : cases) {
+        Write("products.json", c.text);
+        const std::string error = LoadError();
+        EXPECT_EQ(error.rfind(std::string("products.json: ") + c.expected, 0), 0u) << c.name << ": " << error;
+        EXPECT_LT(error.size(), 400u) << c.name;
+    }
 }
 
 TEST_F(CatalogueLoaderTest, ConfigToleratesKeysOfOtherServices) {

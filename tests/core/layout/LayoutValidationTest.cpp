@@ -45,6 +45,15 @@ struct LayoutValidationTest : ::testing::Test {
     }
 };
 
+// An object tree nested far deeper than a recursive builder could take, and
+// a misspelt key too long to quote whole.
+const std::string kDeepObjects = [] {
+    std::string text = R"({"objects":)";
+    for (int i = 0; i < 20000; ++i) text += R"([{"name":"A","children":)";
+    return text;
+}();
+const std::string kLongKey = R"({"objects":[{"name":"A",")" + std::string(100000, 'x') + R"(":1}]})";
+
 struct BadCase {
     const char* what;
     const char* text;
@@ -101,6 +110,11 @@ const BadCase kBad[] = {
         "missions":[{"camera":"GM"}]}]})",
      R"(objects[0].player (GM): no object at "Farm/Player")"},
     {"not JSON", R"({"objects":[)", "not valid JSON"},
+    {"a number too large for a double", R"({"objects":[{"name":"A","position":[1e400,0,0]}]})",
+     "a number is out of range"},
+    {"children nested past any farm", kDeepObjects.c_str(), "nested deeper than 64 levels"},
+    {"a long misspelt key",
+     kLongKey.c_str(), "objects[0].xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
 };
 
 TEST_F(LayoutValidationTest, EveryProblemNamesTheFileFieldAndObject) {
@@ -110,7 +124,10 @@ TEST_F(LayoutValidationTest, EveryProblemNamesTheFileFieldAndObject) {
         ASSERT_FALSE(errors.empty());
         const std::string expected = dir.File("bad.json").string() + ": " + c.message;
         bool found = false;
-        for (const auto& e : errors) found |= e.rfind(expected, 0) == 0;
+        for (const auto& e : errors) {
+            found |= e.rfind(expected, 0) == 0;
+            EXPECT_LT(e.size(), 400u) << "a message quotes only a short excerpt";
+        }
         EXPECT_TRUE(found) << "expected a message starting with\n  " << expected << "\ngot\n  "
                            << LayoutErrorText(errors);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AnimFixture.h"
+#include "support/TempDir.h"
 #include "platform/anim/AnimController.h"
 #include "platform/render/Model.h"
 
@@ -39,6 +40,8 @@ TEST_P(ControllerValidation, NamesTheFileAndTheField) {
 
 const std::string kCases[][2] = {
     {"{", "not valid JSON"},
+    {R"({"layers": [1e400]})", "a number is out of range"},
+    {std::string(100000, '{') , "nested deeper than 64 levels"},
     {R"({"layers": []})", "layers: expected at least one layer"},
     {R"({"layerz": []})", "layerz: unknown field"},
     {With(R"({"name": "go", "type": "signal"})", kClip, Layer("")), "parameters[0].type: unknown type \"signal\""},
@@ -166,3 +169,23 @@ TEST(ShippedControllers, LoadAndFitTheirModels) {
 }
 
 }  // namespace
+
+// A folder where a controller file should be, and a controller the game
+// needs that is not there, are both reported rather than skipped.
+TEST(AnimationFolder, ReportsFoldersAndMissingControllers) {
+    test::TempDir dir;
+    std::filesystem::copy_file(test::AssetPath("anim") / "hen.json", dir.File("hen.json"));
+    std::filesystem::create_directory(dir.File("farmer.json"));
+    tb::AnimationLibrary library;
+    std::vector<std::string> errors;
+    EXPECT_EQ(library.LoadFolder(dir.Path(), errors), 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], dir.File("farmer.json").string() + ": cannot be read: it is a folder, not a file");
+
+    errors.clear();
+    EXPECT_TRUE(library.CheckRequired({"hen"}, dir.Path(), errors));
+    EXPECT_FALSE(library.CheckRequired({"hen", "farmer"}, dir.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], dir.File("farmer.json").string() +
+                             ": missing: the game needs the animation controller \"farmer\"");
+}

@@ -29,10 +29,16 @@ TEST_P(ModelValidation, NamesTheFileAndTheField) {
     EXPECT_EQ(model.name, "untouched") << "a failed load leaves the output alone";
 }
 
+// Nesting that would exhaust the stack of a recursive reader.
+const std::string kDeepModel = std::string(100000, '[') + std::string(100000, ']');
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelValidation,
     ::testing::Values(
         BadModel{"{", "not valid JSON"},
+        BadModel{R"({"primitives": [{"type": "box", "color": "leaf", "position": [1e400, 0, 0]}]})",
+                 "a number is out of range"},
+        BadModel{kDeepModel.c_str(), "nested deeper than 64 levels"},
         BadModel{R"({"primitives": [{"type": "box", "color": "straw"}], "parts": []})", "parts: give either"},
         BadModel{R"({"primitives": []})", "primitives: must hold at least one"},
         BadModel{R"({"primitives": [{"type": "cube", "color": "straw"}]})", "primitives[0].type: unknown primitive \"cube\""},

@@ -75,6 +75,14 @@ TEST_P(LoaderErrors, RefusesTheFileAndBuildsNothing) {
     EXPECT_EQ(root->childCount(), before);
 }
 
+// Children nested far deeper than any screen: a recursive reader would run
+// out of stack.
+const std::string kDeepLayout = [] {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += R"({"name": "N", "children": [)";
+    return text;
+}();
+
 INSTANTIATE_TEST_SUITE_P(
     Files, LoaderErrors,
     ::testing::Values(
@@ -110,8 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "a second Image on one node"},
         ErrorCase{"out_of_range", R"({"name": "A", "components": [{"type": "CanvasGroup", "alpha": 2}]})",
                   "alpha (node 'A', CanvasGroup): must be within 0..1"},
-        ErrorCase{"not_json", R"({"name": "A",)", "test.json: not valid JSON"}),
+        ErrorCase{"not_json", R"({"name": "A",)", "test.json: not valid JSON"},
+        ErrorCase{"number_too_large", R"({"name": "A", "size": [1e400, 10]})", "test.json: a number is out of range"},
+        ErrorCase{"deep_nesting", kDeepLayout.c_str(), "test.json: nested deeper than 64 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderTest, WrongValuesAreQuotedInAShortExcerpt) {
+    const std::string big(100000, 'x');
+    const auto result = loader.LoadString(R"({"name": "A", "size": [1, ")" + big + R"("],
+        "children": [[")" + big + R"("], {"name": ")" + big + R"(/"}]})", "test.json", *root);
+    ASSERT_EQ(result.errors.size(), 3u);
+    for (const auto& e : result.errors) {
+        EXPECT_LT(e.size(), 300u) << e.substr(0, 300);
+        EXPECT_NE(e.find("xxxx..."), std::string::npos) << e.substr(0, 300);
+    }
+}
 
 TEST_F(LoaderTest, ReferencesResolveAndTheTreeWakesOnlyWhenComplete) {
     const auto result = loader.LoadString(R"({
