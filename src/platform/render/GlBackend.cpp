@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -77,12 +78,22 @@ float SunVisibility() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     p.z -= 0.0015;
+#if SHADOW_TAPS == 4
+    // 2x2 taps, each a bilinear 2x2 comparison, on a map of half the
+    // resolution: about the same penumbra for less than half the reads.
+    float sum = 0.0;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + (vec2(float(x), float(y)) - 0.5) * uShadowTexel * 1.2, p.z));
+    return sum / 4.0;
+#else
     // 3x3 taps, each a bilinear 2x2 comparison: a soft, wide penumbra.
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
             sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.2, p.z));
     return sum / 9.0;
+#endif
 }
 
 void main() {
@@ -227,10 +238,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* body, std::string& error) {
+GLuint Compile(GLenum type, const char* body, const std::string& defines, std::string& error) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {kVersion, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {kVersion, defines.c_str(), body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -244,10 +255,10 @@ GLuint Compile(GLenum type, const char* body, std::string& error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+GLuint Link(const char* vs, const char* fs, std::string& error, const std::string& defines = {}) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, error);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, defines, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -276,12 +287,38 @@ glm::vec3 ToLinear(const glm::vec3& c) {
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+// Mesa's CPU rasterisers (and the old names of others) as GL_RENDERER
+// reports them: every pixel they draw costs CPU time.
+bool IsSoftwareRenderer(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
+
 class GlBackend final : public RenderBackend {
 public:
     ~GlBackend() override { Release(); }
 
-    bool Initialize(int shadowMapSize, std::string& error) override {
-        if (!(lit_ = Link(kLitVs, kLitFs, error))) return false;
+    bool Initialize(const RenderQuality& wanted, RenderQuality& quality, std::string& error) override {
+        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        quality.softwareGl = IsSoftwareRenderer(name ? name : "");
+        quality.msaaSamples = wanted.msaaSamples >= 0 ? wanted.msaaSamples : (quality.softwareGl ? 0 : 4);
+        if (quality.msaaSamples > 0) {
+            GLint most = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &most);
+            quality.msaaSamples = std::min(quality.msaaSamples, static_cast<int>(most));
+            if (quality.msaaSamples < 2) quality.msaaSamples = 0;
+        }
+        quality.shadowMapSize = std::clamp(
+            wanted.shadowMapSize > 0 ? wanted.shadowMapSize : (quality.softwareGl ? 1024 : 2048), 256, 8192);
+        quality.shadowTaps = wanted.shadowTaps > 0 ? (wanted.shadowTaps <= 4 ? 4 : 9) : (quality.softwareGl ? 4 : 9);
+        quality_ = quality;
+        Log::Info("Renderer on {}: {}x multisampling, {} shadow map, {} shadow taps", name ? name : "?",
+                  quality.msaaSamples, quality.shadowMapSize, quality.shadowTaps);
+
+        const std::string litDefines = "#define SHADOW_TAPS " + std::to_string(quality.shadowTaps) + "\n";
+        if (!(lit_ = Link(kLitVs, kLitFs, error, litDefines))) return false;
         if (!(depth_ = Link(kDepthVs, kDepthFs, error))) return false;
         if (!(billboard_ = Link(kBillboardVs, kBillboardFs, error))) return false;
         if (!(ui_ = Link(kUiVs, kUiFs, error))) return false;
@@ -296,7 +333,7 @@ public:
         glGenBuffers(1, &instanceVbo_);
 
         // Shadow map: depth texture with hardware comparison (bilinear PCF).
-        shadowSize_ = std::clamp(shadowMapSize, 256, 8192);
+        shadowSize_ = quality.shadowMapSize;
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
@@ -508,32 +545,79 @@ private:
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), Offset(base + 64));
     }
 
+    // Each batch was uploaded as viewOnly, viewAndShadow, shadowOnly: the
+    // colour pass draws the first two ranges, the shadow pass the last two.
     void DrawMeshes(const FramePlan& plan, bool shadowPass, GLint unlitLoc) {
         size_t first = 0;
         for (size_t i = 0; i < plan.opaqueCount; ++i) {
             const MeshBatch& b = plan.opaque[i];
-            const size_t n = b.instances.size();
-            const bool skip = shadowPass && (b.flags & kDrawNoShadow);
-            if (!skip && b.mesh < meshes_.size() && meshes_[b.mesh].vao) {
+            const size_t start = shadowPass ? first + b.viewOnly.size() : first;
+            const size_t n = shadowPass ? b.ShadowCount() : b.ViewCount();
+            if (n > 0 && b.mesh < meshes_.size() && meshes_[b.mesh].vao) {
                 const GpuMesh& m = meshes_[b.mesh];
                 glBindVertexArray(m.vao);
-                BindInstances(first);
+                BindInstances(start);
                 if (unlitLoc >= 0) glUniform1f(unlitLoc, (b.flags & kDrawUnlit) ? 1.0f : 0.0f);
                 glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount, static_cast<GLsizei>(n));
             }
-            first += n;
+            first += b.Total();
         }
     }
 
-    void Draw(const FramePlan& plan, GLuint target) {
+    // The multisampled picture the window's frames are drawn into and
+    // resolved from; false (drawing straight to the window) when refused.
+    bool EnsureMultisampleTarget(int width, int height) {
+        if (msaaW_ == width && msaaH_ == height) return msaaFbo_ != 0;
+        if (!msaaFbo_) {
+            glGenFramebuffers(1, &msaaFbo_);
+            glGenRenderbuffers(1, &msaaColor_);
+            glGenRenderbuffers(1, &msaaDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, quality_.msaaSamples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, quality_.msaaSamples, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        msaaW_ = width;
+        msaaH_ = height;
+        if (!complete) {
+            Log::Warn("{}x multisampling is not available; drawing without it", quality_.msaaSamples);
+            quality_.msaaSamples = 0;
+            ReleaseMultisampleTarget();
+            return false;
+        }
+        return true;
+    }
+
+    void ReleaseMultisampleTarget() {
+        if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+        if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+        if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+        msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    }
+
+    void Draw(const FramePlan& plan, GLuint window) {
         const Environment& env = plan.environment;
         const glm::mat4 viewProj = plan.camera.projection * plan.camera.view;
+        // The window's frames go through the multisampled picture when
+        // there is one; offscreen targets (icons) are drawn as they are.
+        const bool resolve = window == 0 && quality_.msaaSamples > 0 && EnsureMultisampleTarget(plan.width, plan.height);
+        const GLuint target = resolve ? msaaFbo_ : window;
 
         // All instances of the frame in one upload: opaque batches, then
         // the transparent draws.
         instances_.clear();
-        for (size_t i = 0; i < plan.opaqueCount; ++i)
-            instances_.insert(instances_.end(), plan.opaque[i].instances.begin(), plan.opaque[i].instances.end());
+        for (size_t i = 0; i < plan.opaqueCount; ++i) {
+            const MeshBatch& b = plan.opaque[i];
+            instances_.insert(instances_.end(), b.viewOnly.begin(), b.viewOnly.end());
+            instances_.insert(instances_.end(), b.viewAndShadow.begin(), b.viewAndShadow.end());
+            instances_.insert(instances_.end(), b.shadowOnly.begin(), b.shadowOnly.end());
+        }
         const size_t transparentBase = instances_.size();
         for (const auto& t : plan.transparent) instances_.push_back(t.instance);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -681,6 +765,13 @@ private:
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glActiveTexture(GL_TEXTURE0);
+        if (resolve) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window);
+            glBlitFramebuffer(0, 0, plan.width, plan.height, 0, 0, plan.width, plan.height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, window);
+        }
     }
 
     void UploadUi(const std::vector<UiVertex>& vertices, const std::vector<uint32_t>& indices) {
@@ -715,6 +806,7 @@ private:
         glDeleteFramebuffers(1, &shadowFbo_);
         if (offFbo_) glDeleteFramebuffers(1, &offFbo_);
         if (offDepth_) glDeleteRenderbuffers(1, &offDepth_);
+        ReleaseMultisampleTarget();
         glDeleteProgram(lit_);
         glDeleteProgram(depth_);
         glDeleteProgram(billboard_);
@@ -735,6 +827,9 @@ private:
     GLuint whiteRgba_ = 0, whiteR8_ = 0;
     GLuint offFbo_ = 0, offColor_ = 0, offDepth_ = 0;
     int offW_ = 0, offH_ = 0;
+    RenderQuality quality_;
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    int msaaW_ = 0, msaaH_ = 0;
 };
 
 }  // namespace
