@@ -64,6 +64,10 @@ struct FramePlan {
     Environment environment;
     glm::mat4 lightViewProj{1.0f};
     float shadowTexel = 0.0f;  // metres per shadow-map texel
+    // The part of the shadow map that lit pixels of this frame can read
+    // (light clip space: min x, min y, max x, max y); the shadow pass
+    // clears and draws only there. Empty (min > max) when nothing is lit.
+    glm::vec4 shadowArea{-1.0f, -1.0f, 1.0f, 1.0f};
 
     std::vector<MeshBatch> opaque;  // only the first `opaqueCount` are in use
     size_t opaqueCount = 0;

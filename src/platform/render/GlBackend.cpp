@@ -35,36 +35,47 @@ layout(location = 7) in vec4 iTint;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
-out vec3 vColor;
-out vec3 vNormal;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec3 uSunColor;   // linear, times intensity
+uniform vec3 uSky;        // linear, times intensity
+uniform vec3 uGround;
+uniform float uUnlit;
+// Faces are flat-shaded (all three vertices carry the face normal), so
+// the light of a face is one value: it is worked out here, once per
+// vertex, and only the sun's shadow and the fog are left to each pixel.
+flat out vec3 vAmbient;  // linear: the colour under the ambient light (all of it when unlit)
+flat out vec3 vSun;      // linear: what the sun adds where it is not shadowed
+flat out float vAlpha;
 out vec3 vWorld;
 out vec4 vShadow;
-out float vAlpha;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
     mat3 a = mat3(m);
     // Cofactor matrix: the normal transform, right for any scale.
     mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-    vNormal = normalize(nm * aNormal);
-    vColor = pow(max(aColor.rgb * iTint.rgb, vec3(0.0)), vec3(2.2));
+    vec3 n = normalize(nm * aNormal);
+    vec3 color = pow(max(aColor.rgb * iTint.rgb, vec3(0.0)), vec3(2.2));
+    if (uUnlit < 0.5) {
+        vAmbient = color * mix(uGround, uSky, n.y * 0.5 + 0.5);
+        vSun = color * uSunColor * max(dot(n, uSunDir), 0.0);
+    } else {
+        vAmbient = color;
+        vSun = vec3(0.0);
+    }
     vAlpha = aColor.a * iTint.a;
     vWorld = world.xyz;
-    vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
 
 constexpr const char* kLitFs = R"(
-in vec3 vColor;
-in vec3 vNormal;
+flat in vec3 vAmbient;
+flat in vec3 vSun;
+flat in float vAlpha;
 in vec3 vWorld;
 in vec4 vShadow;
-in float vAlpha;
-uniform vec3 uSunDir;     // towards the sun
-uniform vec3 uSunColor;   // linear, times intensity
-uniform vec3 uSky;        // linear, times intensity
-uniform vec3 uGround;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform float uShadowTexel;  // in shadow-map uv
@@ -97,13 +108,9 @@ float SunVisibility() {
 }
 
 void main() {
-    vec3 color = vColor;
+    vec3 color = vAmbient;
     if (uUnlit < 0.5) {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, uSunDir), 0.0);
-        float sun = ndl > 0.0 ? ndl * SunVisibility() : 0.0;
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        color *= ambient + uSunColor * sun;
+        color += vSun * SunVisibility();
         float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
         color = mix(color, uFogColor, f);
     }
@@ -123,9 +130,10 @@ void main() {
 }
 )";
 
+// Depth only: no colour is written, so a software rasteriser can skip
+// shading the map's pixels altogether.
 constexpr const char* kDepthFs = R"(
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 constexpr const char* kBillboardVs = R"(
@@ -635,6 +643,16 @@ private:
         if (shadows) {
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
             glViewport(0, 0, shadowSize_, shadowSize_);
+            // Only the part lit pixels can read is cleared and drawn; the
+            // rest of the map keeps whatever it held and is never looked at.
+            const glm::vec4& area = plan.shadowArea;
+            const float half = static_cast<float>(shadowSize_) * 0.5f;
+            const int x0 = std::clamp(static_cast<int>(std::floor((area.x + 1.0f) * half)), 0, shadowSize_);
+            const int y0 = std::clamp(static_cast<int>(std::floor((area.y + 1.0f) * half)), 0, shadowSize_);
+            const int x1 = std::clamp(static_cast<int>(std::ceil((area.z + 1.0f) * half)), 0, shadowSize_);
+            const int y1 = std::clamp(static_cast<int>(std::ceil((area.w + 1.0f) * half)), 0, shadowSize_);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             glClear(GL_DEPTH_BUFFER_BIT);
             glDisable(GL_CULL_FACE);  // open shapes (planes, leaves) still cast
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -643,6 +661,7 @@ private:
             glUniformMatrix4fv(u_.depthLightViewProj, 1, GL_FALSE, glm::value_ptr(plan.lightViewProj));
             DrawMeshes(plan, true, -1);
             glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_SCISSOR_TEST);
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -33,6 +33,7 @@ struct Renderer::Impl {
     RenderQuality quality;
     std::vector<int> meshTriangles{0};  // by MeshId; id 0 unused
     std::vector<glm::vec4> meshBounds{glm::vec4(0.0f)};  // by MeshId: local bounding sphere (centre, radius)
+    std::vector<glm::vec3> meshHalfSize{glm::vec3(0.0f)};  // by MeshId: half the local box, about the same centre
     struct ModelEntry {
         ModelData data;
         std::vector<MeshId> partMeshes;
@@ -50,6 +51,8 @@ struct Renderer::Impl {
     std::array<glm::vec4, 6> viewPlanes{};
     std::array<glm::vec4, 6> lightPlanes{};
     glm::vec3 sunDirection{0.0f, -1.0f, 0.0f};
+    // Height range of the opaque surfaces in view: the receivers of shadows.
+    float receiverLow = 0.0f, receiverHigh = 0.0f;
 
     // Planes (xyz inward normal, w offset) of a clip-space volume, from its
     // view-projection matrix; a point p is inside when dot(xyz, p) + w >= 0.
@@ -121,6 +124,13 @@ struct Renderer::Impl {
             b.viewAndShadow.clear();
             b.shadowOnly.clear();
         }
+        if (inView) {
+            // The box's height in the world: flat things stay flat.
+            const glm::vec3& h = meshHalfSize[mesh];
+            const float up = std::abs(world[0].y) * h.x + std::abs(world[1].y) * h.y + std::abs(world[2].y) * h.z;
+            receiverLow = std::min(receiverLow, c.y - up);
+            receiverHigh = std::max(receiverHigh, c.y + up);
+        }
         MeshBatch& b = plan.opaque[it->second];
         auto& list = inView ? (casts ? b.viewAndShadow : b.viewOnly) : b.shadowOnly;
         list.push_back({world, tint});
@@ -156,6 +166,46 @@ struct Renderer::Impl {
         plan.shadowTexel = 2.0f * r / size;
         sunDirection = dir;
         ExtractPlanes(plan.lightViewProj, lightPlanes);
+    }
+
+    // Where in the shadow map the lit pixels of this frame can look: the
+    // camera's frustum cut to the height range of what it sees, seen from
+    // the sun, with a margin for the filter taps and the normal offset.
+    void ComputeShadowArea() {
+        if (receiverLow > receiverHigh) {
+            plan.shadowArea = glm::vec4(1.0f, 1.0f, -1.0f, -1.0f);
+            return;
+        }
+        const glm::mat4 inv = glm::inverse(plan.camera.projection * plan.camera.view);
+        glm::vec3 corner[8];
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec4 p = inv * glm::vec4(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f, 1.0f);
+            corner[i] = glm::vec3(p) / (std::abs(p.w) > 1e-12f ? p.w : 1e-12f);
+        }
+        glm::vec2 lo(1e30f), hi(-1e30f);
+        auto add = [&](const glm::vec3& w) {
+            const glm::vec4 l = plan.lightViewProj * glm::vec4(w, 1.0f);
+            lo = glm::min(lo, glm::vec2(l));
+            hi = glm::max(hi, glm::vec2(l));
+        };
+        for (const glm::vec3& c : corner)
+            if (c.y >= receiverLow && c.y <= receiverHigh) add(c);
+        // The frustum's twelve edges (corners differing in one index bit),
+        // where they cross the bottom and the top of the height range.
+        for (int a = 0; a < 8; ++a)
+            for (int bit = 1; bit < 8; bit <<= 1) {
+                const int b = a | bit;
+                if (b == a) continue;
+                const glm::vec3 &p = corner[a], &q = corner[b];
+                for (float y : {receiverLow, receiverHigh}) {
+                    if ((p.y - y) * (q.y - y) > 0.0f || std::abs(q.y - p.y) < 1e-9f) continue;
+                    add(glm::mix(p, q, (y - p.y) / (q.y - p.y)));
+                }
+            }
+        const float margin = 8.0f / static_cast<float>(std::max(16, quality.shadowMapSize));
+        lo = glm::max(lo - margin, glm::vec2(-1.0f));
+        hi = glm::min(hi + margin, glm::vec2(1.0f));
+        plan.shadowArea = glm::vec4(lo, hi);
     }
 
     void CountStats() {
@@ -227,6 +277,7 @@ MeshId Renderer::CreateMesh(const MeshData& mesh) {
     float radius2 = 0.0f;
     for (const MeshVertex& v : mesh.vertices) radius2 = std::max(radius2, glm::dot(v.position - centre, v.position - centre));
     d.meshBounds.emplace_back(centre, std::sqrt(radius2));
+    d.meshHalfSize.push_back((hi - lo) * 0.5f);
     if (d.backend) d.backend->UploadMesh(id, mesh);
     return id;
 }
@@ -308,6 +359,8 @@ void Renderer::BeginFrame(int drawableWidth, int drawableHeight, const Camera& c
     d.inFrame = true;
     d.ExtractPlanes(camera.projection * camera.view, d.viewPlanes);
     d.ComputeLight();
+    d.receiverLow = 1e30f;
+    d.receiverHigh = -1e30f;
 }
 
 void Renderer::DrawMesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint, uint32_t flags) {
@@ -439,6 +492,7 @@ const RenderStats& Renderer::EndFrame() {
     FramePlan& p = d.plan;
     std::sort(p.transparent.begin(), p.transparent.end(),
               [](const TransparentDraw& a, const TransparentDraw& b) { return a.depth > b.depth; });
+    d.ComputeShadowArea();
     d.CountStats();
     if (d.backend && d.initialized) d.backend->Render(p);
     return d.stats;
@@ -512,6 +566,7 @@ IconAtlas Renderer::BakeIcons(std::span<const std::string> modelNames, int cellS
         BeginFrame(big, big, cam, env);
         DrawModel(found[i].second, glm::mat4(1.0f));
         d.inFrame = false;
+        d.ComputeShadowArea();
         if (!d.backend->RenderToPixels(d.plan, cell)) continue;
         int cx = static_cast<int>(i) % cols, cy = static_cast<int>(i) / cols;
         for (int y = 0; y < atlas.cellSize; ++y) {
