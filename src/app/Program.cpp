@@ -199,7 +199,8 @@ int RunProgram(int argc, char** argv) {
     startup.Mark("fonts");
     tb::TextSystemUiText uiText(text);
     Icons icons;
-    if (!icons.Load(renderer, tb::Paths::AssetDir() / "models" / "icons" / "icons.json", error))
+    if (!icons.Load(renderer, tb::Paths::AssetDir() / "models" / "icons" / "icons.json", error,
+                    tb::Paths::GeneratedAssetDir() / "icons" / "atlas.bin"))
         return Fail("the icon table is broken: " + error);
     startup.Mark("icons");
     std::unique_ptr<tb::UiBatchAdapter> uiAdapter;
@@ -211,6 +212,7 @@ int RunProgram(int argc, char** argv) {
         window->SetEventSink([&input](const void* e) { input.FeedSdlEvent(e); });
     }
     tb::AudioDevice audio(tb::AudioDeviceOptions{.headless = options.headless});
+    startup.Mark("sound");
     Platform platform{window.get(), &renderer, &input, &audio, &text, &uiText, &icons.sprites(), uiAdapter.get(),
                       &animations};
 
@@ -222,7 +224,7 @@ int RunProgram(int argc, char** argv) {
     std::unique_ptr<tb::SqliteStore> store = tb::SqliteStore::Open(savePath, error);
     if (!store) return Fail(error);
     tb::Log::Info("save file: {}", savePath.string());
-    startup.Mark("sound and save");
+    startup.Mark("save");
 
     // No SA_RESTART: a blocking read of the next command returns, so an
     // interrupted session still leaves as the game does on quit.

@@ -479,7 +479,18 @@ public:
         textures_.erase(it);
     }
 
-    void Render(const FramePlan& plan) override { Draw(plan, 0); }
+    void Render(const FramePlan& plan) override {
+        // At most one frame queued behind the one being drawn: a driver
+        // that draws on the CPU (llvmpipe) would otherwise keep recording
+        // frames ahead of its rasteriser, holding the data of each.
+        if (frameFence_) {
+            glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            glDeleteSync(frameFence_);
+            frameFence_ = nullptr;
+        }
+        Draw(plan, 0);
+        frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
 
     bool RenderToPixels(const FramePlan& plan, std::vector<uint8_t>& rgba) override {
         if (plan.width <= 0 || plan.height <= 0) return false;
@@ -826,6 +837,8 @@ private:
         if (offFbo_) glDeleteFramebuffers(1, &offFbo_);
         if (offDepth_) glDeleteRenderbuffers(1, &offDepth_);
         ReleaseMultisampleTarget();
+        if (frameFence_) glDeleteSync(frameFence_);
+        frameFence_ = nullptr;
         glDeleteProgram(lit_);
         glDeleteProgram(depth_);
         glDeleteProgram(billboard_);
@@ -849,6 +862,7 @@ private:
     RenderQuality quality_;
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     int msaaW_ = 0, msaaH_ = 0;
+    GLsync frameFence_ = nullptr;  // end of the previous window frame
 };
 
 }  // namespace
