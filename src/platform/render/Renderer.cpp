@@ -51,7 +51,7 @@ struct Renderer::Impl {
     std::array<glm::vec4, 6> viewPlanes{};
     std::array<glm::vec4, 6> lightPlanes{};
     glm::vec3 sunDirection{0.0f, -1.0f, 0.0f};
-    // Height range of the opaque surfaces in view: the receivers of shadows.
+    // Height range of the surfaces in view: the receivers of shadows.
     float receiverLow = 0.0f, receiverHigh = 0.0f;
 
     // Planes (xyz inward normal, w offset) of a clip-space volume, from its
@@ -87,6 +87,15 @@ struct Renderer::Impl {
         return true;
     }
 
+    // A lit surface in view reads the shadow map: its height range (of its
+    // box in the world, so flat things stay flat) bounds the part read.
+    void AddReceiver(MeshId mesh, const glm::mat4& world, const glm::vec3& centre) {
+        const glm::vec3& h = meshHalfSize[mesh];
+        const float up = std::abs(world[0].y) * h.x + std::abs(world[1].y) * h.y + std::abs(world[2].y) * h.z;
+        receiverLow = std::min(receiverLow, centre.y - up);
+        receiverHigh = std::max(receiverHigh, centre.y + up);
+    }
+
     void Submit(MeshId mesh, const glm::mat4& world, const glm::vec4& tint, uint32_t flags) {
         if (mesh == 0 || mesh >= meshTriangles.size()) return;
         ++stats.meshSubmissions;
@@ -103,6 +112,7 @@ struct Renderer::Impl {
                 ++stats.culled;
                 return;
             }
+            AddReceiver(mesh, world, c);
             float depth = glm::dot(glm::vec3(world[3]) - plan.camera.position, plan.camera.Forward());
             plan.transparent.push_back({mesh, flags, {world, tint}, depth});
             return;
@@ -124,13 +134,7 @@ struct Renderer::Impl {
             b.viewAndShadow.clear();
             b.shadowOnly.clear();
         }
-        if (inView) {
-            // The box's height in the world: flat things stay flat.
-            const glm::vec3& h = meshHalfSize[mesh];
-            const float up = std::abs(world[0].y) * h.x + std::abs(world[1].y) * h.y + std::abs(world[2].y) * h.z;
-            receiverLow = std::min(receiverLow, c.y - up);
-            receiverHigh = std::max(receiverHigh, c.y + up);
-        }
+        if (inView) AddReceiver(mesh, world, c);
         MeshBatch& b = plan.opaque[it->second];
         auto& list = inView ? (casts ? b.viewAndShadow : b.viewOnly) : b.shadowOnly;
         list.push_back({world, tint});
