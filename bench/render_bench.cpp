@@ -1,10 +1,11 @@
 // Renderer cost per frame, offscreen on whatever GL the machine has
-// (llvmpipe here): a farm scene of about 10,000 triangles, and a frame of
-// UI only. "Submit" is the CPU work of building and issuing the frame;
+// (llvmpipe here): the sample farm corner (2 or 6 crop rows: about 4,300
+// or 5,800 triangles in view), and a frame of UI only. The shipped farm from the
+// follow camera is render_farm_bench. "Submit" is the CPU work of building and issuing the frame;
 // "Frame" also waits for the GL to finish drawing it; "Record" is the
 // renderer's own CPU work alone (null back end: recording, grouping, stats).
-// TB_BENCH_MSAA and TB_BENCH_SHADOW override the sample count and the
-// shadow-map size, to compare settings.
+// TB_BENCH_MSAA and TB_BENCH_SHADOW override the renderer's own choice of
+// sample count and shadow-map size, to compare settings.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -30,11 +31,11 @@ struct Context {
         tb::WindowConfig config;
         config.mode = tb::WindowMode::Offscreen;
         config.vsync = false;
-        if (const char* ms = std::getenv("TB_BENCH_MSAA")) config.msaaSamples = std::atoi(ms);
         std::string error;
         if (!window.Open(config, error)) return;
         tb::RendererSettings settings;
         if (const char* sm = std::getenv("TB_BENCH_SHADOW")) settings.shadowMapSize = std::atoi(sm);
+        if (const char* ms = std::getenv("TB_BENCH_MSAA")) settings.msaaSamples = std::atoi(ms);
         renderer = std::make_unique<tb::Renderer>(tb::RendererBackend::OpenGL, settings);
         if (!renderer->Initialize(error)) return;
         std::vector<std::string> errors;
@@ -68,7 +69,6 @@ void Scene(benchmark::State& state, bool finish) {
     const int w = c.window.DrawableWidth(), h = c.window.DrawableHeight();
     const tb::Camera cam = test::DemoScene::MakeCamera(w, h);
     const tb::Environment env = test::DemoScene::MakeEnvironment();
-    // 6 crop rows bring the scene to about 10,000 triangles.
     const int rows = static_cast<int>(state.range(0));
     int triangles = 0, calls = 0;
     for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include "app/Icons.h"
 #include "app/Options.h"
 #include "app/Platform.h"
+#include "app/Scenes.h"
 #include "core/data/CatalogueLoader.h"
 #include "platform/ads/SimulatedAdNetwork.h"
 #include "platform/anim/AnimationLibrary.h"
@@ -46,6 +47,34 @@ void OnSignal(int signal) {
 // The animation controllers the game plays by name (the avatar prefab's
 // "farmer"): a missing file stops start-up like any other broken data.
 const std::initializer_list<std::string_view> kControllersTheGameUses = {"farmer"};
+
+// Start-up cost by phase, reported in one log line when the first frame
+// with the farm in it has been drawn (or, with no picture, simulated).
+class StartupTimer {
+public:
+    StartupTimer() : start_(Clock::now()), last_(start_) {}
+    // Closes the phase that ran since the previous mark.
+    void Mark(const char* phase) {
+        const auto now = Clock::now();
+        phases_ += fmt::format("{}{} {:.0f} ms", phases_.empty() ? "" : ", ", phase, Ms(last_, now));
+        last_ = now;
+    }
+    void Report() {
+        if (reported_) return;
+        reported_ = true;
+        Mark("game");
+        tb::Log::Info("start-up: {:.0f} ms to the first farm frame ({})", Ms(start_, Clock::now()), phases_);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double Ms(Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    }
+    Clock::time_point start_, last_;
+    std::string phases_;
+    bool reported_ = false;
+};
 
 int Fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "tillbrook: %s\n", message.c_str());
@@ -128,6 +157,7 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+    StartupTimer startup;
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
@@ -169,6 +199,7 @@ int RunProgram(int argc, char** argv) {
     Catalogue catalogue;
     if (!LoadCatalogue(tb::Paths::AssetDir() / "data", catalogue, error))
         return Fail("the game data is broken: " + error);
+    startup.Mark("catalogue");
 
     // The picture first: without a display there is no point opening the save.
     std::unique_ptr<tb::Window> window;
@@ -177,23 +208,30 @@ int RunProgram(int argc, char** argv) {
         tb::WindowConfig config;
         config.mode = options.offscreen ? tb::WindowMode::Offscreen : tb::WindowMode::Windowed;
         if (!window->Open(config, error)) return Fail(error);
+        startup.Mark("window");
     }
     tb::Renderer renderer(window ? tb::RendererBackend::OpenGL : tb::RendererBackend::Null);
     if (!renderer.Initialize(error)) return Fail("the renderer could not start: " + error);
+    startup.Mark("shaders");
     std::vector<std::string> modelErrors;
     renderer.LoadModels(tb::Paths::AssetDir() / "models", modelErrors);
     if (!modelErrors.empty()) return Fail("a model file is broken: " + modelErrors.front());
+    startup.Mark("models");
     tb::AnimationLibrary animations;
     std::vector<std::string> animationErrors;
     animations.LoadFolder(tb::Paths::AssetDir() / "anim", animationErrors);
     animations.CheckRequired(kControllersTheGameUses, tb::Paths::AssetDir() / "anim", animationErrors);
     if (!animationErrors.empty()) return Fail("an animation file is broken: " + animationErrors.front());
+    startup.Mark("animations");
     tb::TextSystem text;
     if (!text.AddStandardFonts(error)) return Fail(error);
+    startup.Mark("fonts");
     tb::TextSystemUiText uiText(text);
     Icons icons;
-    if (!icons.Load(renderer, tb::Paths::AssetDir() / "models" / "icons" / "icons.json", error))
+    if (!icons.Load(renderer, tb::Paths::AssetDir() / "models" / "icons" / "icons.json", error,
+                    tb::Paths::GeneratedAssetDir() / "icons" / "atlas.bin"))
         return Fail("the icon table is broken: " + error);
+    startup.Mark("icons");
     std::unique_ptr<tb::UiBatchAdapter> uiAdapter;
     if (window) uiAdapter = std::make_unique<tb::UiBatchAdapter>(renderer);
     tb::Input input;
@@ -203,6 +241,7 @@ int RunProgram(int argc, char** argv) {
         window->SetEventSink([&input](const void* e) { input.FeedSdlEvent(e); });
     }
     tb::AudioDevice audio(tb::AudioDeviceOptions{.headless = options.headless});
+    startup.Mark("sound");
     Platform platform{window.get(), &renderer, &input, &audio, &text, &uiText, &icons.sprites(), uiAdapter.get(),
                       &animations};
 
@@ -214,6 +253,7 @@ int RunProgram(int argc, char** argv) {
     std::unique_ptr<tb::SqliteStore> store = tb::SqliteStore::Open(savePath, error);
     if (!store) return Fail(error);
     tb::Log::Info("save file: {}", savePath.string());
+    startup.Mark("save");
 
     // No SA_RESTART: a blocking read of the next command returns, so an
     // interrupted session still leaves as the game does on quit.
@@ -228,6 +268,10 @@ int RunProgram(int argc, char** argv) {
     {
         Automation automation(*store, clock, catalogue, options.seed.value_or(0), &platform);
         automation.SetStopFlag(&g_stop);
+        // After the scene view's own render hook, so the farm has been drawn.
+        automation.game().engine().AddHook(tb::FramePhase::Render, [&startup, &automation] {
+            if (automation.game().engine().scenes().GetSceneByBuildIndex(kFarmScene)) startup.Report();
+        });
         if (options.control) {
             RunAutomation(automation, std::cin, false);
         } else if (!options.scriptPath.empty()) {

@@ -21,10 +21,19 @@ struct InstanceData {
     glm::vec4 tint;
 };
 
+// Instances of one mesh, split by what can see them, so that the colour
+// pass draws `viewOnly` + `viewAndShadow` and the shadow pass
+// `viewAndShadow` + `shadowOnly`, each as one range of the frame's upload.
 struct MeshBatch {
     MeshId mesh = 0;
     uint32_t flags = 0;
-    std::vector<InstanceData> instances;
+    std::vector<InstanceData> viewOnly;       // in view, casting nothing into it
+    std::vector<InstanceData> viewAndShadow;  // in view and casting into it
+    std::vector<InstanceData> shadowOnly;     // out of view, but its shadow may fall in view
+
+    size_t ViewCount() const { return viewOnly.size() + viewAndShadow.size(); }
+    size_t ShadowCount() const { return viewAndShadow.size() + shadowOnly.size(); }
+    size_t Total() const { return viewOnly.size() + viewAndShadow.size() + shadowOnly.size(); }
 };
 
 struct TransparentDraw {
@@ -55,6 +64,10 @@ struct FramePlan {
     Environment environment;
     glm::mat4 lightViewProj{1.0f};
     float shadowTexel = 0.0f;  // metres per shadow-map texel
+    // The part of the shadow map that lit pixels of this frame can read
+    // (light clip space: min x, min y, max x, max y); the shadow pass
+    // clears and draws only there. Empty (min > max) when nothing is lit.
+    glm::vec4 shadowArea{-1.0f, -1.0f, 1.0f, 1.0f};
 
     std::vector<MeshBatch> opaque;  // only the first `opaqueCount` are in use
     size_t opaqueCount = 0;
@@ -71,7 +84,9 @@ struct FramePlan {
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
-    virtual bool Initialize(int shadowMapSize, std::string& error) = 0;
+    // `wanted` holds the caller's choices (0 or below: let the driver
+    // decide); `quality` receives what the back end will draw with.
+    virtual bool Initialize(const RenderQuality& wanted, RenderQuality& quality, std::string& error) = 0;
     virtual void UploadMesh(MeshId id, const MeshData& mesh) = 0;
     virtual void UploadTexture(TextureId id, int width, int height, TextureFormat format, const uint8_t* pixels,
                                bool smooth) = 0;

@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -34,36 +35,47 @@ layout(location = 7) in vec4 iTint;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
-out vec3 vColor;
-out vec3 vNormal;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec3 uSunColor;   // linear, times intensity
+uniform vec3 uSky;        // linear, times intensity
+uniform vec3 uGround;
+uniform float uUnlit;
+// Faces are flat-shaded (all three vertices carry the face normal), so
+// the light of a face is one value: it is worked out here, once per
+// vertex, and only the sun's shadow and the fog are left to each pixel.
+flat out vec3 vAmbient;  // linear: the colour under the ambient light (all of it when unlit)
+flat out vec3 vSun;      // linear: what the sun adds where it is not shadowed
+flat out float vAlpha;
 out vec3 vWorld;
 out vec4 vShadow;
-out float vAlpha;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
     mat3 a = mat3(m);
     // Cofactor matrix: the normal transform, right for any scale.
     mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-    vNormal = normalize(nm * aNormal);
-    vColor = pow(max(aColor.rgb * iTint.rgb, vec3(0.0)), vec3(2.2));
+    vec3 n = normalize(nm * aNormal);
+    vec3 color = pow(max(aColor.rgb * iTint.rgb, vec3(0.0)), vec3(2.2));
+    if (uUnlit < 0.5) {
+        vAmbient = color * mix(uGround, uSky, n.y * 0.5 + 0.5);
+        vSun = color * uSunColor * max(dot(n, uSunDir), 0.0);
+    } else {
+        vAmbient = color;
+        vSun = vec3(0.0);
+    }
     vAlpha = aColor.a * iTint.a;
     vWorld = world.xyz;
-    vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
 
 constexpr const char* kLitFs = R"(
-in vec3 vColor;
-in vec3 vNormal;
+flat in vec3 vAmbient;
+flat in vec3 vSun;
+flat in float vAlpha;
 in vec3 vWorld;
 in vec4 vShadow;
-in float vAlpha;
-uniform vec3 uSunDir;     // towards the sun
-uniform vec3 uSunColor;   // linear, times intensity
-uniform vec3 uSky;        // linear, times intensity
-uniform vec3 uGround;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform float uShadowTexel;  // in shadow-map uv
@@ -77,22 +89,28 @@ float SunVisibility() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     p.z -= 0.0015;
+#if SHADOW_TAPS == 4
+    // 2x2 taps, each a bilinear 2x2 comparison, on a map of half the
+    // resolution: about the same penumbra for less than half the reads.
+    float sum = 0.0;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + (vec2(float(x), float(y)) - 0.5) * uShadowTexel * 1.2, p.z));
+    return sum / 4.0;
+#else
     // 3x3 taps, each a bilinear 2x2 comparison: a soft, wide penumbra.
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
             sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.2, p.z));
     return sum / 9.0;
+#endif
 }
 
 void main() {
-    vec3 color = vColor;
+    vec3 color = vAmbient;
     if (uUnlit < 0.5) {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, uSunDir), 0.0);
-        float sun = ndl > 0.0 ? ndl * SunVisibility() : 0.0;
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        color *= ambient + uSunColor * sun;
+        color += vSun * SunVisibility();
         float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
         color = mix(color, uFogColor, f);
     }
@@ -112,9 +130,10 @@ void main() {
 }
 )";
 
+// Depth only: no colour is written, so a software rasteriser can skip
+// shading the map's pixels altogether.
 constexpr const char* kDepthFs = R"(
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 constexpr const char* kBillboardVs = R"(
@@ -227,10 +246,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* body, std::string& error) {
+GLuint Compile(GLenum type, const char* body, const std::string& defines, std::string& error) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {kVersion, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {kVersion, defines.c_str(), body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -244,10 +263,10 @@ GLuint Compile(GLenum type, const char* body, std::string& error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+GLuint Link(const char* vs, const char* fs, std::string& error, const std::string& defines = {}) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, error);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, defines, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -276,12 +295,38 @@ glm::vec3 ToLinear(const glm::vec3& c) {
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+// Mesa's CPU rasterisers (and the old names of others) as GL_RENDERER
+// reports them: every pixel they draw costs CPU time.
+bool IsSoftwareRenderer(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
+
 class GlBackend final : public RenderBackend {
 public:
     ~GlBackend() override { Release(); }
 
-    bool Initialize(int shadowMapSize, std::string& error) override {
-        if (!(lit_ = Link(kLitVs, kLitFs, error))) return false;
+    bool Initialize(const RenderQuality& wanted, RenderQuality& quality, std::string& error) override {
+        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        quality.softwareGl = IsSoftwareRenderer(name ? name : "");
+        quality.msaaSamples = wanted.msaaSamples >= 0 ? wanted.msaaSamples : (quality.softwareGl ? 0 : 4);
+        if (quality.msaaSamples > 0) {
+            GLint most = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &most);
+            quality.msaaSamples = std::min(quality.msaaSamples, static_cast<int>(most));
+            if (quality.msaaSamples < 2) quality.msaaSamples = 0;
+        }
+        quality.shadowMapSize = std::clamp(
+            wanted.shadowMapSize > 0 ? wanted.shadowMapSize : (quality.softwareGl ? 1024 : 2048), 256, 8192);
+        quality.shadowTaps = wanted.shadowTaps > 0 ? (wanted.shadowTaps <= 4 ? 4 : 9) : (quality.softwareGl ? 4 : 9);
+        quality_ = quality;
+        Log::Info("Renderer on {}: {}x multisampling, {} shadow map, {} shadow taps", name ? name : "?",
+                  quality.msaaSamples, quality.shadowMapSize, quality.shadowTaps);
+
+        const std::string litDefines = "#define SHADOW_TAPS " + std::to_string(quality.shadowTaps) + "\n";
+        if (!(lit_ = Link(kLitVs, kLitFs, error, litDefines))) return false;
         if (!(depth_ = Link(kDepthVs, kDepthFs, error))) return false;
         if (!(billboard_ = Link(kBillboardVs, kBillboardFs, error))) return false;
         if (!(ui_ = Link(kUiVs, kUiFs, error))) return false;
@@ -296,7 +341,7 @@ public:
         glGenBuffers(1, &instanceVbo_);
 
         // Shadow map: depth texture with hardware comparison (bilinear PCF).
-        shadowSize_ = std::clamp(shadowMapSize, 256, 8192);
+        shadowSize_ = quality.shadowMapSize;
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
@@ -434,7 +479,18 @@ public:
         textures_.erase(it);
     }
 
-    void Render(const FramePlan& plan) override { Draw(plan, 0); }
+    void Render(const FramePlan& plan) override {
+        // At most one frame queued behind the one being drawn: a driver
+        // that draws on the CPU (llvmpipe) would otherwise keep recording
+        // frames ahead of its rasteriser, holding the data of each.
+        if (frameFence_) {
+            glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            glDeleteSync(frameFence_);
+            frameFence_ = nullptr;
+        }
+        Draw(plan, 0);
+        frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
 
     bool RenderToPixels(const FramePlan& plan, std::vector<uint8_t>& rgba) override {
         if (plan.width <= 0 || plan.height <= 0) return false;
@@ -508,32 +564,79 @@ private:
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), Offset(base + 64));
     }
 
+    // Each batch was uploaded as viewOnly, viewAndShadow, shadowOnly: the
+    // colour pass draws the first two ranges, the shadow pass the last two.
     void DrawMeshes(const FramePlan& plan, bool shadowPass, GLint unlitLoc) {
         size_t first = 0;
         for (size_t i = 0; i < plan.opaqueCount; ++i) {
             const MeshBatch& b = plan.opaque[i];
-            const size_t n = b.instances.size();
-            const bool skip = shadowPass && (b.flags & kDrawNoShadow);
-            if (!skip && b.mesh < meshes_.size() && meshes_[b.mesh].vao) {
+            const size_t start = shadowPass ? first + b.viewOnly.size() : first;
+            const size_t n = shadowPass ? b.ShadowCount() : b.ViewCount();
+            if (n > 0 && b.mesh < meshes_.size() && meshes_[b.mesh].vao) {
                 const GpuMesh& m = meshes_[b.mesh];
                 glBindVertexArray(m.vao);
-                BindInstances(first);
+                BindInstances(start);
                 if (unlitLoc >= 0) glUniform1f(unlitLoc, (b.flags & kDrawUnlit) ? 1.0f : 0.0f);
                 glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount, static_cast<GLsizei>(n));
             }
-            first += n;
+            first += b.Total();
         }
     }
 
-    void Draw(const FramePlan& plan, GLuint target) {
+    // The multisampled picture the window's frames are drawn into and
+    // resolved from; false (drawing straight to the window) when refused.
+    bool EnsureMultisampleTarget(int width, int height) {
+        if (msaaW_ == width && msaaH_ == height) return msaaFbo_ != 0;
+        if (!msaaFbo_) {
+            glGenFramebuffers(1, &msaaFbo_);
+            glGenRenderbuffers(1, &msaaColor_);
+            glGenRenderbuffers(1, &msaaDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, quality_.msaaSamples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, quality_.msaaSamples, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        msaaW_ = width;
+        msaaH_ = height;
+        if (!complete) {
+            Log::Warn("{}x multisampling is not available; drawing without it", quality_.msaaSamples);
+            quality_.msaaSamples = 0;
+            ReleaseMultisampleTarget();
+            return false;
+        }
+        return true;
+    }
+
+    void ReleaseMultisampleTarget() {
+        if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+        if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+        if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+        msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    }
+
+    void Draw(const FramePlan& plan, GLuint window) {
         const Environment& env = plan.environment;
         const glm::mat4 viewProj = plan.camera.projection * plan.camera.view;
+        // The window's frames go through the multisampled picture when
+        // there is one; offscreen targets (icons) are drawn as they are.
+        const bool resolve = window == 0 && quality_.msaaSamples > 0 && EnsureMultisampleTarget(plan.width, plan.height);
+        const GLuint target = resolve ? msaaFbo_ : window;
 
         // All instances of the frame in one upload: opaque batches, then
         // the transparent draws.
         instances_.clear();
-        for (size_t i = 0; i < plan.opaqueCount; ++i)
-            instances_.insert(instances_.end(), plan.opaque[i].instances.begin(), plan.opaque[i].instances.end());
+        for (size_t i = 0; i < plan.opaqueCount; ++i) {
+            const MeshBatch& b = plan.opaque[i];
+            instances_.insert(instances_.end(), b.viewOnly.begin(), b.viewOnly.end());
+            instances_.insert(instances_.end(), b.viewAndShadow.begin(), b.viewAndShadow.end());
+            instances_.insert(instances_.end(), b.shadowOnly.begin(), b.shadowOnly.end());
+        }
         const size_t transparentBase = instances_.size();
         for (const auto& t : plan.transparent) instances_.push_back(t.instance);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -551,6 +654,16 @@ private:
         if (shadows) {
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
             glViewport(0, 0, shadowSize_, shadowSize_);
+            // Only the part lit pixels can read is cleared and drawn; the
+            // rest of the map keeps whatever it held and is never looked at.
+            const glm::vec4& area = plan.shadowArea;
+            const float half = static_cast<float>(shadowSize_) * 0.5f;
+            const int x0 = std::clamp(static_cast<int>(std::floor((area.x + 1.0f) * half)), 0, shadowSize_);
+            const int y0 = std::clamp(static_cast<int>(std::floor((area.y + 1.0f) * half)), 0, shadowSize_);
+            const int x1 = std::clamp(static_cast<int>(std::ceil((area.z + 1.0f) * half)), 0, shadowSize_);
+            const int y1 = std::clamp(static_cast<int>(std::ceil((area.w + 1.0f) * half)), 0, shadowSize_);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             glClear(GL_DEPTH_BUFFER_BIT);
             glDisable(GL_CULL_FACE);  // open shapes (planes, leaves) still cast
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -559,6 +672,7 @@ private:
             glUniformMatrix4fv(u_.depthLightViewProj, 1, GL_FALSE, glm::value_ptr(plan.lightViewProj));
             DrawMeshes(plan, true, -1);
             glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_SCISSOR_TEST);
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -681,6 +795,13 @@ private:
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glActiveTexture(GL_TEXTURE0);
+        if (resolve) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window);
+            glBlitFramebuffer(0, 0, plan.width, plan.height, 0, 0, plan.width, plan.height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, window);
+        }
     }
 
     void UploadUi(const std::vector<UiVertex>& vertices, const std::vector<uint32_t>& indices) {
@@ -715,6 +836,9 @@ private:
         glDeleteFramebuffers(1, &shadowFbo_);
         if (offFbo_) glDeleteFramebuffers(1, &offFbo_);
         if (offDepth_) glDeleteRenderbuffers(1, &offDepth_);
+        ReleaseMultisampleTarget();
+        if (frameFence_) glDeleteSync(frameFence_);
+        frameFence_ = nullptr;
         glDeleteProgram(lit_);
         glDeleteProgram(depth_);
         glDeleteProgram(billboard_);
@@ -735,6 +859,10 @@ private:
     GLuint whiteRgba_ = 0, whiteR8_ = 0;
     GLuint offFbo_ = 0, offColor_ = 0, offDepth_ = 0;
     int offW_ = 0, offH_ = 0;
+    RenderQuality quality_;
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    int msaaW_ = 0, msaaH_ = 0;
+    GLsync frameFence_ = nullptr;  // end of the previous window frame
 };
 
 }  // namespace

@@ -85,6 +85,17 @@ enum DrawFlag : uint32_t {
     kDrawUnlit = 1u << 1,     // vertex colour × tint only (no light, no fog)
 };
 
+// How the renderer draws, chosen from the GL driver when it starts: a
+// software rasteriser (Mesa's llvmpipe or softpipe) spends every pixel on
+// the CPU, so it gets no multisampling, a smaller shadow map and fewer
+// shadow taps; graphics hardware gets the full picture.
+struct RenderQuality {
+    bool softwareGl = false;
+    int msaaSamples = 0;       // samples per pixel of the window's picture (0: none)
+    int shadowMapSize = 2048;  // texels along each side of the sun's depth map
+    int shadowTaps = 9;        // depth comparisons per lit pixel: 9 (3 by 3) or 4 (2 by 2)
+};
+
 // Counts of one frame, the same for the GL and the null renderer.
 struct RenderStats {
     int drawCalls = 0;        // every draw call, all passes
@@ -92,6 +103,7 @@ struct RenderStats {
     int shadowDrawCalls = 0;  // part of drawCalls
     int shadowTriangles = 0;  // not part of triangles
     int meshSubmissions = 0;  // DrawMesh calls (DrawModel counts one per part)
+    int culled = 0;           // submissions neither the camera nor the shadow map can see
     int particles = 0;        // billboard and mesh particles drawn
     int uiDrawCalls = 0;      // part of drawCalls
     int uiQuads = 0;

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -29,7 +30,10 @@ struct Renderer::Impl {
     std::unique_ptr<RenderBackend> backend;  // null for the null renderer
     bool initialized = false;
 
+    RenderQuality quality;
     std::vector<int> meshTriangles{0};  // by MeshId; id 0 unused
+    std::vector<glm::vec4> meshBounds{glm::vec4(0.0f)};  // by MeshId: local bounding sphere (centre, radius)
+    std::vector<glm::vec3> meshHalfSize{glm::vec3(0.0f)};  // by MeshId: half the local box, about the same centre
     struct ModelEntry {
         ModelData data;
         std::vector<MeshId> partMeshes;
@@ -43,14 +47,80 @@ struct Renderer::Impl {
     bool inFrame = false;
     RenderStats stats;
     std::vector<glm::mat4> partScratch;
+    // This frame's culling volumes (set by BeginFrame).
+    std::array<glm::vec4, 6> viewPlanes{};
+    std::array<glm::vec4, 6> lightPlanes{};
+    glm::vec3 sunDirection{0.0f, -1.0f, 0.0f};
+    // Height range of the surfaces in view: the receivers of shadows.
+    float receiverLow = 0.0f, receiverHigh = 0.0f;
+
+    // Planes (xyz inward normal, w offset) of a clip-space volume, from its
+    // view-projection matrix; a point p is inside when dot(xyz, p) + w >= 0.
+    static void ExtractPlanes(const glm::mat4& m, std::array<glm::vec4, 6>& planes) {
+        const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+            r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        for (glm::vec4& p : planes) {
+            const float len = glm::length(glm::vec3(p));
+            // A degenerate matrix gives empty planes, which keep everything.
+            p = len > 1e-12f ? p / len : glm::vec4(0.0f);
+        }
+    }
+
+    static bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, float r) {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+
+    // Whether the shadow of a sphere can fall inside the view: the sphere
+    // swept along the sunlight down to the ground (y = 0, where the last
+    // receivers stand) must touch every plane of the camera's frustum.
+    bool ShadowReachesView(const glm::vec3& c, float r) const {
+        const float down = -sunDirection.y;
+        const float length = down > 1e-3f ? std::max(0.0f, (c.y + r) / down) : 1000.0f;
+        const glm::vec3 end = c + sunDirection * length;
+        for (const glm::vec4& p : viewPlanes) {
+            const glm::vec3 n(p);
+            if (std::max(glm::dot(n, c), glm::dot(n, end)) + p.w < -r) return false;
+        }
+        return true;
+    }
+
+    // A lit surface in view reads the shadow map: its height range (of its
+    // box in the world, so flat things stay flat) bounds the part read.
+    void AddReceiver(MeshId mesh, const glm::mat4& world, const glm::vec3& centre) {
+        const glm::vec3& h = meshHalfSize[mesh];
+        const float up = std::abs(world[0].y) * h.x + std::abs(world[1].y) * h.y + std::abs(world[2].y) * h.z;
+        receiverLow = std::min(receiverLow, centre.y - up);
+        receiverHigh = std::max(receiverHigh, centre.y + up);
+    }
 
     void Submit(MeshId mesh, const glm::mat4& world, const glm::vec4& tint, uint32_t flags) {
         if (mesh == 0 || mesh >= meshTriangles.size()) return;
         ++stats.meshSubmissions;
+        const glm::vec4& bound = meshBounds[mesh];
+        const glm::vec3 c(world * glm::vec4(glm::vec3(bound), 1.0f));
+        const float scale = std::sqrt(std::max({glm::dot(glm::vec3(world[0]), glm::vec3(world[0])),
+                                                glm::dot(glm::vec3(world[1]), glm::vec3(world[1])),
+                                                glm::dot(glm::vec3(world[2]), glm::vec3(world[2]))}));
+        const float r = bound.w * scale;
+        const bool inView = SphereInside(viewPlanes, c, r);
         if (tint.a < 0.999f) {
-            glm::vec3 p(world[3]);
-            float depth = glm::dot(p - plan.camera.position, plan.camera.Forward());
+            // Fading draws cast no shadow: only the camera matters.
+            if (!inView) {
+                ++stats.culled;
+                return;
+            }
+            AddReceiver(mesh, world, c);
+            float depth = glm::dot(glm::vec3(world[3]) - plan.camera.position, plan.camera.Forward());
             plan.transparent.push_back({mesh, flags, {world, tint}, depth});
+            return;
+        }
+        const bool casts = plan.environment.sun.castShadows && !(flags & kDrawNoShadow) &&
+                           SphereInside(lightPlanes, c, r) && (inView || ShadowReachesView(c, r));
+        if (!inView && !casts) {
+            ++stats.culled;
             return;
         }
         uint64_t key = static_cast<uint64_t>(mesh) << 32 | flags;
@@ -60,9 +130,14 @@ struct Renderer::Impl {
             MeshBatch& b = plan.opaque[plan.opaqueCount++];
             b.mesh = mesh;
             b.flags = flags;
-            b.instances.clear();
+            b.viewOnly.clear();
+            b.viewAndShadow.clear();
+            b.shadowOnly.clear();
         }
-        plan.opaque[it->second].instances.push_back({world, tint});
+        if (inView) AddReceiver(mesh, world, c);
+        MeshBatch& b = plan.opaque[it->second];
+        auto& list = inView ? (casts ? b.viewAndShadow : b.viewOnly) : b.shadowOnly;
+        list.push_back({world, tint});
     }
 
     void BillboardQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], float mode, uint32_t color,
@@ -85,7 +160,7 @@ struct Renderer::Impl {
         glm::mat4 proj = glm::ortho(-r, r, -r, r, 0.1f, back + r * 2.0f + 40.0f);
         glm::mat4 vp = proj * view;
         // Snap to whole texels so shadows do not shimmer while the camera moves.
-        const float size = static_cast<float>(std::max(16, settings.shadowMapSize));
+        const float size = static_cast<float>(std::max(16, quality.shadowMapSize));
         glm::vec4 o = vp * glm::vec4(0, 0, 0, 1);
         glm::vec2 texels = glm::vec2(o) * (size * 0.5f);
         glm::vec2 snapped = glm::round(texels);
@@ -93,19 +168,63 @@ struct Renderer::Impl {
         glm::mat4 fix = glm::translate(glm::mat4(1.0f), glm::vec3(offset, 0.0f));
         plan.lightViewProj = fix * vp;
         plan.shadowTexel = 2.0f * r / size;
+        sunDirection = dir;
+        ExtractPlanes(plan.lightViewProj, lightPlanes);
+    }
+
+    // Where in the shadow map the lit pixels of this frame can look: the
+    // camera's frustum cut to the height range of what it sees, seen from
+    // the sun, with a margin for the filter taps and the normal offset.
+    void ComputeShadowArea() {
+        if (receiverLow > receiverHigh) {
+            plan.shadowArea = glm::vec4(1.0f, 1.0f, -1.0f, -1.0f);
+            return;
+        }
+        const glm::mat4 inv = glm::inverse(plan.camera.projection * plan.camera.view);
+        glm::vec3 corner[8];
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec4 p = inv * glm::vec4(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f, 1.0f);
+            corner[i] = glm::vec3(p) / (std::abs(p.w) > 1e-12f ? p.w : 1e-12f);
+        }
+        glm::vec2 lo(1e30f), hi(-1e30f);
+        auto add = [&](const glm::vec3& w) {
+            const glm::vec4 l = plan.lightViewProj * glm::vec4(w, 1.0f);
+            lo = glm::min(lo, glm::vec2(l));
+            hi = glm::max(hi, glm::vec2(l));
+        };
+        for (const glm::vec3& c : corner)
+            if (c.y >= receiverLow && c.y <= receiverHigh) add(c);
+        // The frustum's twelve edges (corners differing in one index bit),
+        // where they cross the bottom and the top of the height range.
+        for (int a = 0; a < 8; ++a)
+            for (int bit = 1; bit < 8; bit <<= 1) {
+                const int b = a | bit;
+                if (b == a) continue;
+                const glm::vec3 &p = corner[a], &q = corner[b];
+                for (float y : {receiverLow, receiverHigh}) {
+                    if ((p.y - y) * (q.y - y) > 0.0f || std::abs(q.y - p.y) < 1e-9f) continue;
+                    add(glm::mix(p, q, (y - p.y) / (q.y - p.y)));
+                }
+            }
+        const float margin = 8.0f / static_cast<float>(std::max(16, quality.shadowMapSize));
+        lo = glm::max(lo - margin, glm::vec2(-1.0f));
+        hi = glm::min(hi + margin, glm::vec2(1.0f));
+        plan.shadowArea = glm::vec4(lo, hi);
     }
 
     void CountStats() {
         const bool shadows = plan.environment.sun.castShadows;
         for (size_t i = 0; i < plan.opaqueCount; ++i) {
             const MeshBatch& b = plan.opaque[i];
-            int tris = meshTriangles[b.mesh] * static_cast<int>(b.instances.size());
-            ++stats.drawCalls;
-            stats.triangles += tris;
-            if (shadows && !(b.flags & kDrawNoShadow)) {
+            const int tris = meshTriangles[b.mesh];
+            if (b.ViewCount() > 0) {
+                ++stats.drawCalls;
+                stats.triangles += tris * static_cast<int>(b.ViewCount());
+            }
+            if (shadows && b.ShadowCount() > 0) {
                 ++stats.drawCalls;
                 ++stats.shadowDrawCalls;
-                stats.shadowTriangles += tris;
+                stats.shadowTriangles += tris * static_cast<int>(b.ShadowCount());
             }
         }
         for (const auto& t : plan.transparent) {
@@ -139,17 +258,30 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Initialize(std::string& error) {
     Impl& d = *impl_;
-    if (d.backend && !d.backend->Initialize(d.settings.shadowMapSize, error)) return false;
+    RenderQuality wanted;
+    wanted.msaaSamples = d.settings.msaaSamples;
+    wanted.shadowMapSize = d.settings.shadowMapSize;
+    wanted.shadowTaps = d.settings.shadowTaps;
+    if (d.backend && !d.backend->Initialize(wanted, d.quality, error)) return false;
     d.initialized = true;
     return true;
 }
 
 bool Renderer::IsNull() const { return impl_->backend == nullptr; }
 
+const RenderQuality& Renderer::Quality() const { return impl_->quality; }
+
 MeshId Renderer::CreateMesh(const MeshData& mesh) {
     Impl& d = *impl_;
     MeshId id = static_cast<MeshId>(d.meshTriangles.size());
     d.meshTriangles.push_back(mesh.TriangleCount());
+    glm::vec3 lo, hi;
+    mesh.Bounds(lo, hi);
+    const glm::vec3 centre = (lo + hi) * 0.5f;
+    float radius2 = 0.0f;
+    for (const MeshVertex& v : mesh.vertices) radius2 = std::max(radius2, glm::dot(v.position - centre, v.position - centre));
+    d.meshBounds.emplace_back(centre, std::sqrt(radius2));
+    d.meshHalfSize.push_back((hi - lo) * 0.5f);
     if (d.backend) d.backend->UploadMesh(id, mesh);
     return id;
 }
@@ -229,6 +361,10 @@ void Renderer::BeginFrame(int drawableWidth, int drawableHeight, const Camera& c
     d.batchIndex.clear();
     d.stats = RenderStats{};
     d.inFrame = true;
+    d.ExtractPlanes(camera.projection * camera.view, d.viewPlanes);
+    d.ComputeLight();
+    d.receiverLow = 1e30f;
+    d.receiverHigh = -1e30f;
 }
 
 void Renderer::DrawMesh(MeshId mesh, const glm::mat4& world, const glm::vec4& tint, uint32_t flags) {
@@ -360,7 +496,7 @@ const RenderStats& Renderer::EndFrame() {
     FramePlan& p = d.plan;
     std::sort(p.transparent.begin(), p.transparent.end(),
               [](const TransparentDraw& a, const TransparentDraw& b) { return a.depth > b.depth; });
-    d.ComputeLight();
+    d.ComputeShadowArea();
     d.CountStats();
     if (d.backend && d.initialized) d.backend->Render(p);
     return d.stats;
@@ -434,7 +570,7 @@ IconAtlas Renderer::BakeIcons(std::span<const std::string> modelNames, int cellS
         BeginFrame(big, big, cam, env);
         DrawModel(found[i].second, glm::mat4(1.0f));
         d.inFrame = false;
-        d.ComputeLight();
+        d.ComputeShadowArea();
         if (!d.backend->RenderToPixels(d.plan, cell)) continue;
         int cx = static_cast<int>(i) % cols, cy = static_cast<int>(i) / cols;
         for (int y = 0; y < atlas.cellSize; ++y) {

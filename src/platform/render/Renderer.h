@@ -4,6 +4,10 @@
 // EndFrame; EndFrame groups repeated meshes into instanced draws and renders
 // the shadow, opaque, particle, transparent, world-label and UI passes.
 //
+// Only what can be seen is drawn: each submission's bounding sphere is
+// tested against the camera's frustum, and shadow casters against the
+// sun's map and the volume whose shadows can fall into the view.
+//
 // Two back ends share this API: OpenGL 3.3 (needs the window's context to
 // be current) and Null for headless runs, which draws nothing but groups and
 // counts exactly the same, so its stats match the GL renderer's.
@@ -32,8 +36,12 @@ class RainEffect;
 enum class RendererBackend { OpenGL, Null };
 enum class TextureFormat { Rgba8, R8 };
 
+// Picture settings; 0 (or -1 for the samples) leaves the choice to the
+// renderer, which picks by the GL driver (see RenderQuality).
 struct RendererSettings {
-    int shadowMapSize = 2048;
+    int shadowMapSize = 0;  // 2048 on graphics hardware, 1024 on software GL
+    int msaaSamples = -1;   // 4 on graphics hardware, none on software GL
+    int shadowTaps = 0;     // 9 on graphics hardware, 4 on software GL
     int iconCellSize = 128;
 };
 
@@ -66,6 +74,8 @@ public:
     // current). False with a message when the driver refuses.
     bool Initialize(std::string& error);
     bool IsNull() const;
+    // What the picture is drawn with (valid after Initialize).
+    const RenderQuality& Quality() const;
 
     // --- Resources (valid until the renderer is destroyed) ---
     MeshId CreateMesh(const MeshData& mesh);

@@ -25,7 +25,9 @@ struct WindowConfig {
     bool fullscreen = false;
     bool vsync = true;
     bool highDpi = true;
-    int msaaSamples = 4;  // 0 turns multisampling off; retried without it when refused
+    // The renderer multisamples its own picture where the GL affords it, so
+    // the window's buffer normally has none; retried without when refused.
+    int msaaSamples = 0;
 };
 
 enum class WindowEventType {

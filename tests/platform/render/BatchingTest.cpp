@@ -14,8 +14,9 @@ tb::RenderStats DrawField(tb::Renderer& r, int hens, bool fadeOne) {
     tb::Environment env;
     r.BeginFrame(540, 960, tb::Camera::LookAt({0, 10, 10}, {0, 0, 0}, 40.0f, 0.5625f), env);
     const tb::ModelId hen = r.FindModel("hen");
+    // A flock of up to 50 in rows of ten, all in view.
     for (int i = 0; i < hens; ++i)
-        r.DrawModel(hen, glm::translate(glm::mat4(1), {i * 0.5f, 0, 0}),
+        r.DrawModel(hen, glm::translate(glm::mat4(1), {(i % 10 - 4.5f) * 0.5f, 0, (i / 10 - 2) * 0.6f}),
                     glm::vec4(1, 1, 1, fadeOne && i == 0 ? 0.5f : 1.0f));
     return r.EndFrame();
 }
