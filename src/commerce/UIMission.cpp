@@ -16,6 +16,7 @@
 #include "platform/camera/VirtualCamera.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -64,7 +65,7 @@ float UIMission::ArrowHeight(int mission) {
 // ---- Lifecycle ------------------------------------------------------------------
 
 void UIMission::Awake() {
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     if (!dataManager) dataManager = DataManager::instance;
     if (!popup) popup = gameObject().GetComponent<BaseUI>();
     BaseUI* base = popup.Get();
@@ -99,7 +100,7 @@ void UIMission::OnDisable() {
 }
 
 void UIMission::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void UIMission::OnCloned(const tb::CloneMap& map) {

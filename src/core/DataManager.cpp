@@ -7,12 +7,13 @@
 #include "platform/clock/Clock.h"
 #include "platform/clock/DateTimeText.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/time/Routine.h"
 
 DataManager* DataManager::instance = nullptr;
 
 void DataManager::Awake() {
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     if (PlayerPrefSave::CountPlayGame() == 0) {
         PlayerPrefSave::SetGem(5);
         PlayerPrefSave::SetGold(400);
@@ -24,7 +25,7 @@ void DataManager::Awake() {
 void DataManager::Start() { engine().SetTargetFrameRate(60); }
 
 void DataManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 std::string DataManager::RandomName() { return Catalogue::RandomName(engine().random()); }

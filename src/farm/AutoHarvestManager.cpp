@@ -4,14 +4,15 @@
 #include "core/PlayerPrefSave.h"
 #include "farm/BoostCountdown.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
 
-void AutoHarvestManager::Awake() { instance = this; }
+void AutoHarvestManager::Awake() { tb::ClaimInstance(instance, *this); }
 
 void AutoHarvestManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void AutoHarvestManager::Start() {

@@ -6,14 +6,15 @@
 #include "platform/camera/VirtualCamera.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/tween/Tweens.h"
 
 CameraOverview* CameraOverview::instance = nullptr;
 
-void CameraOverview::Awake() { instance = this; }
+void CameraOverview::Awake() { tb::ClaimInstance(instance, *this); }
 
 void CameraOverview::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void CameraOverview::OnCloned(const tb::CloneMap& map) {

@@ -9,7 +9,7 @@ void PanelResize::Start() {
 }
 
 void PanelResize::Resize() {
-    if (!CanvasHelper::LandScape) return;
+    if (!CanvasHelper::LandScape()) return;
     tb::RectTransform& rect = tb::RectOf(gameObject());
     const float height = rect.rect().h;
     rect.SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});

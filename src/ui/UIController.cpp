@@ -6,6 +6,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/BaseUI.h"
@@ -16,7 +17,7 @@ using Observer::EventID;
 UIController* UIController::instance = nullptr;
 
 void UIController::Awake() {
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     if (!canvas) canvas = gameObject().GetComponent<tb::Canvas>();
 }
 
@@ -50,7 +51,7 @@ void UIController::Update() {
 }
 
 void UIController::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void UIController::OnCloned(const tb::CloneMap& map) { map.Remap(canvas); }
