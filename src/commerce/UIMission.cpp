@@ -175,9 +175,9 @@ void UIMission::ActionComplete() {
     }
     hideStep_.Dispose();
     nextStep_.Dispose();
-    hideStep_ = engine().scheduler().Timer(kTickSeconds, [this] {
+    hideStep_ = engine().scheduler().Timer(*this, tb::Until::Destroyed, kTickSeconds, [this] {
         if (BaseUI* base = popup.Get()) base->HidePopup(true);
-        nextStep_ = engine().scheduler().Timer(kNextSeconds, [this] {
+        nextStep_ = engine().scheduler().Timer(*this, tb::Until::Destroyed, kNextSeconds, [this] {
             if (tb::Text* text = txtDes.Get()) text->color = colorNotComplete;
             if (tb::GameObject* tick = iconComplete.Get()) {
                 tb::KillTweensOf(tick->transform());
@@ -189,9 +189,7 @@ void UIMission::ActionComplete() {
                 EventDispatcher::Instance().PostEvent<EventID::OnChangeTutorial>();
             }
         });
-        nextStep_.AddTo(*this);
     });
-    hideStep_.AddTo(*this);
 }
 
 void UIMission::OnAnimationEndLoading() {

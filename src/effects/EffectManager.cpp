@@ -63,9 +63,9 @@ tb::GameObject* EffectManager::Take(const tb::Handle<tb::GameObject>& templateOb
 
 void EffectManager::DeactivateLater(tb::GameObject& copy, double seconds) {
     tb::Handle<tb::GameObject> handle(&copy);
-    engine().scheduler().Timer(seconds, [handle] {
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, seconds, [handle] {
         if (tb::GameObject* g = handle.Get()) g->SetActive(false);
-    }).AddTo(*this);
+    });
 }
 
 // ---------------------------------------------------------------- bursts

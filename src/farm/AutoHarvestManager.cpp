@@ -16,7 +16,7 @@ void AutoHarvestManager::OnDestroy() {
 }
 
 void AutoHarvestManager::Start() {
-    engine().scheduler().Timer(kStartCheckDelay, [this] { CheckAutoStatus(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, kStartCheckDelay, [this] { CheckAutoStatus(); });
 }
 
 void AutoHarvestManager::CheckAutoStatus() {

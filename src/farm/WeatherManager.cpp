@@ -27,7 +27,7 @@ void WeatherManager::OnDestroy() {
 }
 
 void WeatherManager::Start() {
-    engine().scheduler().Timer(kStartCheckDelay, [this] { CheckRainStatus(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, kStartCheckDelay, [this] { CheckRainStatus(); });
 }
 
 void WeatherManager::CheckRainStatus() {

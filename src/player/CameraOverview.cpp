@@ -63,10 +63,8 @@ void CameraOverview::ViewTargetTutorial(tb::Transform& target) {
     tb::TweenMove(follow->transform(), goal, kGlideSeconds).SetEase(tb::Ease::Linear).OnComplete([self] {
         CameraOverview* director = self.Get();
         if (!director) return;
-        director->tutorialHold_ = director->engine().scheduler().Timer(kHoldSeconds, [director] {
-            SetLive(director->tutorialCamera, false);
-        });
-        director->tutorialHold_.AddTo(*director);
+        director->tutorialHold_ = director->engine().scheduler().Timer(
+            *director, tb::Until::Destroyed, kHoldSeconds, [director] { SetLive(director->tutorialCamera, false); });
     });
 }
 

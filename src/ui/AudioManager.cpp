@@ -43,7 +43,7 @@ void AudioManager::Start() {
     OnChangeVolumeSound();
     if (sourceMusic) sourceMusic->Play();
     if (sourceNature) sourceNature->Play();
-    engine().scheduler().Timer(3.0, [this] { ContinueAllSound(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, 3.0, [this] { ContinueAllSound(); });
 }
 
 void AudioManager::OnDestroy() {

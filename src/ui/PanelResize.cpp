@@ -5,7 +5,7 @@
 #include "ui/CanvasHelper.h"
 
 void PanelResize::Start() {
-    engine().scheduler().Timer(1.0, [this] { Resize(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, 1.0, [this] { Resize(); });
 }
 
 void PanelResize::Resize() {

@@ -27,7 +27,7 @@ void UIController::Start() {
     PlayerPrefSave::ChangeTotalProduct(0, 0);
     EventDispatcher::Instance().PostEvent<EventID::OnChangeProduct>();
     ChangeGold(0);
-    engine().scheduler().Timer(1.0, [this] { ChangeGem(0); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, 1.0, [this] { ChangeGem(0); });
 }
 
 void UIController::Update() {
