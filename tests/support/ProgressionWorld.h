@@ -1,4 +1,4 @@
-// A small farm for the progression tests: the services the level-up popup
+// A small farm for the level-up and mission tests: the services the level-up popup
 // and the mission panel talk to (event bus, catalogue, language, sound,
 // the money registry, the ad service on a network the test answers), an
 // avatar without a body (tests place it by hand), the camera rig, the

@@ -5,7 +5,7 @@
 // either button; Space means nothing while the popup is hidden.
 #include <algorithm>
 
-#include "ProgressionWorld.h"
+#include "support/ProgressionWorld.h"
 #include "core/PlayerPrefSave.h"
 #include "core/SCR_Pool.h"
 #include "platform/ui/CanvasGroup.h"
