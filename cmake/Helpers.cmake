@@ -43,7 +43,7 @@ function(tb_test target)
     TILLBROOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(props ENVIRONMENT "TILLBROOK_ASSET_DIR=${TILLBROOK_ASSET_DIR}")
   # Suites that open an offscreen GL context.
-  if(TILLBROOK_SANITIZE AND ARG_DIR MATCHES "(platform/(render|models)|core/layout|ui|effects/picture)$")
+  if(TILLBROOK_SANITIZE AND ARG_DIR MATCHES "(platform/(render|models|window)|core/layout|ui|effects/picture)$")
     # Mesa's software GL driver leaks a little and is unloaded before the
     # leak report, so its leaks cannot be suppressed by name: these suites
     # run with leak detection off (address and UB checks stay on).
