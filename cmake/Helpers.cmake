@@ -43,12 +43,27 @@ function(tb_test target)
     TILLBROOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(props ENVIRONMENT "TILLBROOK_ASSET_DIR=${TILLBROOK_ASSET_DIR}")
   # Suites that open an offscreen GL context.
-  if(TILLBROOK_SANITIZE AND ARG_DIR MATCHES "(platform/(render|models)|core/layout|ui|effects/picture)$")
+  if(TILLBROOK_SANITIZE AND ARG_DIR MATCHES "(platform/(render|models|window)|core/layout|ui|effects/picture)$")
     # Mesa's software GL driver leaks a little and is unloaded before the
     # leak report, so its leaks cannot be suppressed by name: these suites
     # run with leak detection off (address and UB checks stay on).
     list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  # Suites named Gallery* draw pictures for people to look at and check
+  # little: they carry the label "gallery", which the default test preset
+  # leaves out and the "gallery" preset runs.
+  set(has_gallery FALSE)
+  foreach(src ${sources})
+    file(STRINGS "${src}" gallery REGEX "^TEST(_F|_P)?\\(Gallery")
+    if(gallery)
+      set(has_gallery TRUE)
+    endif()
+  endforeach()
+  if(has_gallery)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-Gallery*" PROPERTIES ${props})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "Gallery*" PROPERTIES ${props} LABELS gallery)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  endif()
 endfunction()

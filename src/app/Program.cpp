@@ -139,6 +139,10 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
         // run has nobody there, so its videos play through on their own.
         if (!options.frames)
             if (auto* ads = engine.GetService<tb::SimulatedAdNetwork>()) ads->SetPolicy(tb::AdPolicy::Interactive);
+        // Off screen with a fixed number of frames nobody sees a picture but
+        // the last one (the screenshot): only that frame is drawn.
+        if (options.offscreen && options.frames)
+            if (tb::SceneView* view = game.view()) view->SetDrawEveryFrame(frame + 1 >= *options.frames);
         engine.Step(dt);
         ++frame;
         if (options.frames && frame >= *options.frames) {

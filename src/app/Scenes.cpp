@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "commerce/CommercePrefabs.h"
+#include "commerce/UIMission.h"
 #include "core/layout/LayoutContext.h"
 #include "core/layout/LayoutLoader.h"
 #include "core/layout/PrefabRegistry.h"
@@ -11,9 +12,11 @@
 #include "effects/EffectPrefabs.h"
 #include "farm/FarmPrefabs.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/UiLayoutLoader.h"
 #include "player/AvatarPrefabs.h"
 #include "player/PlayerController.h"
 #include "player/PlayerPrefabs.h"
+#include "player/UILevelUp.h"
 #include "rewards/RewardPrefabs.h"
 
 #include "core/DataManager.h"
@@ -29,6 +32,7 @@
 #include "rewards/AnalyticManager.h"
 #include "ui/AudioManager.h"
 #include "ui/StartCanvas.h"
+#include "ui/UiLayouts.h"
 
 void RegisterGameScenes(tb::Engine& engine, const Catalogue& catalogue) {
     auto& scenes = engine.scenes();
@@ -114,6 +118,12 @@ PrefabRegistry GamePrefabs() {
     return registry;
 }
 
+void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
+    RegisterGameUiComponents(loader);
+    UILevelUp::RegisterLayout(loader);
+    UIMission::RegisterLayout(loader);
+}
+
 // The farm's objects and facilities come from its layout file; the avatar,
 // its camera rig, the farm's canvas (joystick, action panel) and the zone
 // markers are added on top.
@@ -125,7 +135,9 @@ void BuildFarmScene(tb::Scene& scene) {
     if (!avatar) throw std::runtime_error("farm.json: the farm has no Farm/Player object for the avatar");
     PlayerController& player = BuildPlayer(*avatar);
     BuildCameraRig(scene, *avatar);
-    BuildFarmCanvas(scene, &player);
+    tb::UiLayoutLoader screens;
+    RegisterFarmScreens(screens);
+    BuildFarmCanvas(scene, screens, &player);
     AddZoneMarkers(scene);
 }
 

@@ -6,6 +6,7 @@ class PrefabRegistry;
 namespace tb {
 class Engine;
 class Scene;
+class UiLayoutLoader;
 }  // namespace tb
 
 inline constexpr int kStartScene = 0;
@@ -22,3 +23,6 @@ void BuildFarmScene(tb::Scene& scene);
 void BuildDecorRoomScene(tb::Scene& scene);
 // Every prefab type the layout files may use, from the game's subsystems.
 PrefabRegistry GamePrefabs();
+// Every interface type the farm's screens may use: the interface's own, the
+// mission panel's and the level-up popup's.
+void RegisterFarmScreens(tb::UiLayoutLoader& loader);

@@ -20,7 +20,7 @@ void BuildOrderBoardPrefab(tb::GameObject& at, PrefabValues& values, LayoutConte
 }
 
 void BuildCustomerCounterPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {
-    // The design asks for at least five spots.
+    // At least five spots, so a full queue of customers always has room.
     const int spots = values.Int("waitingSpots", 5, 5, 12);
     const float spacing = values.Float("spacing", 1.2f, 0.6f, 4.0f);
     const float distance = values.Float("distance", 2.2f, 1.0f, 8.0f);

@@ -16,6 +16,7 @@
 #include "platform/camera/VirtualCamera.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -64,7 +65,7 @@ float UIMission::ArrowHeight(int mission) {
 // ---- Lifecycle ------------------------------------------------------------------
 
 void UIMission::Awake() {
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     if (!dataManager) dataManager = DataManager::instance;
     if (!popup) popup = gameObject().GetComponent<BaseUI>();
     BaseUI* base = popup.Get();
@@ -99,7 +100,7 @@ void UIMission::OnDisable() {
 }
 
 void UIMission::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void UIMission::OnCloned(const tb::CloneMap& map) {
@@ -174,9 +175,9 @@ void UIMission::ActionComplete() {
     }
     hideStep_.Dispose();
     nextStep_.Dispose();
-    hideStep_ = engine().scheduler().Timer(kTickSeconds, [this] {
+    hideStep_ = engine().scheduler().Timer(*this, tb::Until::Destroyed, kTickSeconds, [this] {
         if (BaseUI* base = popup.Get()) base->HidePopup(true);
-        nextStep_ = engine().scheduler().Timer(kNextSeconds, [this] {
+        nextStep_ = engine().scheduler().Timer(*this, tb::Until::Destroyed, kNextSeconds, [this] {
             if (tb::Text* text = txtDes.Get()) text->color = colorNotComplete;
             if (tb::GameObject* tick = iconComplete.Get()) {
                 tb::KillTweensOf(tick->transform());
@@ -188,9 +189,7 @@ void UIMission::ActionComplete() {
                 EventDispatcher::Instance().PostEvent<EventID::OnChangeTutorial>();
             }
         });
-        nextStep_.AddTo(*this);
     });
-    hideStep_.AddTo(*this);
 }
 
 void UIMission::OnAnimationEndLoading() {

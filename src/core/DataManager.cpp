@@ -9,12 +9,13 @@
 #include "platform/clock/Clock.h"
 #include "platform/clock/DateTimeText.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/time/Routine.h"
 
 DataManager* DataManager::instance = nullptr;
 
 void DataManager::Awake() {
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     // Only a save without any progress is a new game. A start count that is
     // missing, unreadable or impossible beside progress is repaired, never
     // taken for a first start: the first-run balances would overwrite the
@@ -37,7 +38,7 @@ void DataManager::Awake() {
 void DataManager::Start() { engine().SetTargetFrameRate(60); }
 
 void DataManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 std::string DataManager::RandomName() { return Catalogue::RandomName(engine().random()); }

@@ -4,6 +4,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SingleInstance.h"
 
 namespace Observer {
 
@@ -25,18 +26,11 @@ EventDispatcher& EventDispatcher::Instance() {
 }
 
 void EventDispatcher::Awake() {
-    if (s_instance && s_instance != this) {
-        engine().scenes().Destroy(gameObject());
-        return;
-    }
-    s_instance = this;
+    tb::ClaimInstance(s_instance, *this);
 }
 
 void EventDispatcher::OnDestroy() {
-    if (s_instance == this) {
-        ClearAllListener();
-        s_instance = nullptr;
-    }
+    if (tb::ReleaseInstance(s_instance, *this)) ClearAllListener();
 }
 
 void EventDispatcher::ClearAllListener() {

@@ -4,6 +4,7 @@
 #include "core/PlayerPrefSave.h"
 #include "core/SCR_Pool.h"
 #include "platform/scene/CloneMap.h"
+#include "platform/scene/SingleInstance.h"
 
 using Observer::EventDispatcher;
 using Observer::EventDispatcherExtension;
@@ -11,7 +12,7 @@ using Observer::EventID;
 
 GameManager* GameManager::instance = nullptr;
 
-void GameManager::Awake() { instance = this; }
+void GameManager::Awake() { tb::ClaimInstance(instance, *this); }
 
 void GameManager::Start() {
     SCR_Pool::Flush();
@@ -25,7 +26,7 @@ void GameManager::OnDisable() {
 }
 
 void GameManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void GameManager::OnCloned(const tb::CloneMap& map) {

@@ -1,8 +1,9 @@
 // The game's current state (start-up, farm, decoration room) and the
-// subscribers told of every change, in subscription order.
+// subscribers told of every change, in subscription order. The subscribers
+// belong to the running game rather than to the manager, so a component
+// that subscribes before the manager wakes (an earlier scene object's
+// OnEnable) is told all the same; subscribing with no game running throws.
 #pragma once
-#include <vector>
-
 #include "core/BoundHandler.h"
 #include "core/GameEnums.h"
 #include "platform/scene/Component.h"
@@ -23,14 +24,14 @@ public:
 
     template <typename Owner>
     static void AddOnStateChanged(Owner* owner, void (Owner::*handler)(GameState, GameState, const void*)) {
-        if (Instance) Instance->OnStateChanged.push_back(StateDelegate::Method(owner, handler));
+        Subscribe(StateDelegate::Method(owner, handler));
     }
     template <typename Owner>
     static void RemoveOnStateChanged(Owner* owner, void (Owner::*handler)(GameState, GameState, const void*)) {
-        if (!Instance) return;
-        RemoveLastEqual(Instance->OnStateChanged, StateDelegate::Method(owner, handler));
+        Unsubscribe(StateDelegate::Method(owner, handler));
     }
-    size_t SubscriberCount() const { return OnStateChanged.size(); }
+    // Subscribers of the running game (0 with none running).
+    static size_t SubscriberCount();
 
     static void LoadMain(const void* data);
     static void SceneFarm(const void* data);
@@ -41,5 +42,6 @@ public:
 
 private:
     static void ChangeState(GameState next, const void* data);
-    std::vector<StateDelegate> OnStateChanged;
+    static void Subscribe(const StateDelegate& handler);
+    static void Unsubscribe(const StateDelegate& handler);
 };

@@ -2,13 +2,14 @@
 
 #include "core/DataManager.h"
 #include "platform/base/Log.h"
+#include "platform/scene/SingleInstance.h"
 
 RemoteConfigManager* RemoteConfigManager::instance = nullptr;
 
-void RemoteConfigManager::Awake() { instance = this; }
+void RemoteConfigManager::Awake() { tb::ClaimInstance(instance, *this); }
 
 void RemoteConfigManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void RemoteConfigManager::SetDataFail() {

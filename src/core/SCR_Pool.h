@@ -2,7 +2,9 @@
 // customers, popup rows) is a copy of a template handed out by the pool.
 // A copy is free when it is inactive; returning it means deactivating it.
 // Buckets are keyed by the template object itself and hold weak handles,
-// so a copy that died with its scene is skipped rather than touched.
+// so a copy that died with its scene is skipped rather than touched. The
+// buckets belong to the running game (Engine::PerGame): a new game starts
+// with an empty pool.
 #pragma once
 #include <vector>
 
@@ -26,11 +28,10 @@ public:
     // that owns pooled copies starts.
     static void Flush();
 
-    static size_t BucketCount() { return entries.size(); }
+    // Buckets of the running game (0 with no game running).
+    static size_t BucketCount();
 
 private:
-    static PoolEntry& EntryFor(tb::GameObject& templateObject);
+    static PoolEntry& EntryFor(std::vector<PoolEntry>& entries, tb::GameObject& templateObject);
     static tb::GameObject* GetFreeObjectFromEntry(PoolEntry& entry, tb::GameObject& templateObject);
-
-    static std::vector<PoolEntry> entries;
 };

@@ -14,6 +14,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/time/Scheduler.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
@@ -29,11 +30,7 @@
 EffectManager* EffectManager::instance = nullptr;
 
 void EffectManager::Awake() {
-    if (instance && instance != this) {
-        engine().scenes().Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     // The copies of the scene before this one died with it. Done on waking
     // rather than on the first frame, so nothing of this scene that takes a
     // copy in its own Start loses its bucket.
@@ -41,8 +38,7 @@ void EffectManager::Awake() {
 }
 
 void EffectManager::OnDestroy() {
-    if (instance != this) return;
-    instance = nullptr;
+    if (!tb::ReleaseInstance(instance, *this)) return;
     // Interface copies live on the start scene's canvas, which outlasts the
     // farm: take them along so each farm visit starts clean.
     for (const auto* t : {&fxProductOnUi, &fxExpOnUi, &fxGemOnUi, &fxRewardUI})
@@ -67,9 +63,9 @@ tb::GameObject* EffectManager::Take(const tb::Handle<tb::GameObject>& templateOb
 
 void EffectManager::DeactivateLater(tb::GameObject& copy, double seconds) {
     tb::Handle<tb::GameObject> handle(&copy);
-    engine().scheduler().Timer(seconds, [handle] {
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, seconds, [handle] {
         if (tb::GameObject* g = handle.Get()) g->SetActive(false);
-    }).AddTo(*this);
+    });
 }
 
 // ---------------------------------------------------------------- bursts

@@ -51,8 +51,7 @@ void ParticleFlyUI::LateUpdate() {
             }
         }
         tb::GameObject* self = &gameObject();
-        offLater_ = engine().scheduler().Timer(1.0, [self] { self->SetActive(false); });
-        offLater_.AddToActive(*this);
+        offLater_ = engine().scheduler().Timer(*this, tb::Until::Inactive, 1.0, [self] { self->SetActive(false); });
         break;
     }
 }

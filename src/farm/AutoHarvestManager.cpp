@@ -4,18 +4,19 @@
 #include "core/PlayerPrefSave.h"
 #include "farm/BoostCountdown.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
 
-void AutoHarvestManager::Awake() { instance = this; }
+void AutoHarvestManager::Awake() { tb::ClaimInstance(instance, *this); }
 
 void AutoHarvestManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void AutoHarvestManager::Start() {
-    engine().scheduler().Timer(kStartCheckDelay, [this] { CheckAutoStatus(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, kStartCheckDelay, [this] { CheckAutoStatus(); });
 }
 
 void AutoHarvestManager::CheckAutoStatus() {

@@ -15,8 +15,8 @@ void BaseFarm::StartCountDownTime(float _timeMax, std::function<void()> _complet
     time = timeMax = _timeMax;
     CountDownTime.Dispose();
     CountDownTime = engine().scheduler().Interval(
-        1.0, [this, complete = std::move(_complete), reduce = std::move(_actionReduce)] { Tick(complete, reduce); });
-    CountDownTime.AddTo(*this);
+        *this, tb::Until::Destroyed, 1.0,
+        [this, complete = std::move(_complete), reduce = std::move(_actionReduce)] { Tick(complete, reduce); });
 }
 
 void BaseFarm::Tick(const std::function<void()>& complete, const std::function<void()>& actionReduce) {

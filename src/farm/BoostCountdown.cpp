@@ -10,7 +10,7 @@ void StartBoostCountdown(tb::Component& owner, BoostClock clock, float length, s
     float* time = &clock.time;
     tb::Subscription* ticks = &clock.ticks;
     clock.ticks = owner.engine().scheduler().Interval(
-        1.0, [time, ticks, tick = std::move(tick), complete = std::move(complete)] {
+        owner, tb::Until::Destroyed, 1.0, [time, ticks, tick = std::move(tick), complete = std::move(complete)] {
             *time -= 1.0f;
             tick(*time);
             if (*time <= 0.0f) {
@@ -19,5 +19,4 @@ void StartBoostCountdown(tb::Component& owner, BoostClock clock, float length, s
                 complete();
             }
         });
-    clock.ticks.AddTo(owner);
 }

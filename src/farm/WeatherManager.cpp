@@ -7,18 +7,19 @@
 #include "farm/RainFx.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/view/SceneView.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
 
 void WeatherManager::Awake() {
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     engine().SetService<RainSound>(this);
 }
 
 void WeatherManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (!tb::ReleaseInstance(instance, *this)) return;
     // The sun belongs to the whole view: leaving the farm in the rain must
     // not leave the next scene in the dimmed light.
     if (isRaining) SetLight(kLightClear);
@@ -26,7 +27,7 @@ void WeatherManager::OnDestroy() {
 }
 
 void WeatherManager::Start() {
-    engine().scheduler().Timer(kStartCheckDelay, [this] { CheckRainStatus(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, kStartCheckDelay, [this] { CheckRainStatus(); });
 }
 
 void WeatherManager::CheckRainStatus() {

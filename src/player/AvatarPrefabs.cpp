@@ -171,7 +171,7 @@ UIAction& BuildActionPanel(tb::GameObject& canvas) {
     return ui;
 }
 
-FarmCanvas BuildFarmCanvas(tb::Scene& scene, PlayerController* player) {
+FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, PlayerController* player) {
     FarmCanvas out;
     tb::GameObject& canvasObject = scene.CreateObject("CanvasFarm");
     auto& canvas = canvasObject.AddComponent<tb::Canvas>();
@@ -197,15 +197,13 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, PlayerController* player) {
     // The mission panel sits under the HUD's top bar. The level-up popup is
     // modal: it gets a canvas of its own over the start scene's interface,
     // so its dim covers the HUD too.
-    tb::UiLayoutLoader loader;
-    RegisterGameUiComponents(loader);
-    LoadScreen(loader, "mission", canvasObject);
+    LoadScreen(screens, "mission", canvasObject);
     tb::GameObject& popupObject = scene.CreateObject("CanvasFarmPopup");
     auto& popupCanvas = popupObject.AddComponent<tb::Canvas>();
     popupCanvas.SetReferenceResolution(tb::Canvas::kDefaultReference);
     popupCanvas.SetMatchWidthOrHeight(0.5f);
     popupCanvas.SetSortingOrder(10);
-    LoadScreen(loader, "level_up", popupObject);
+    LoadScreen(screens, "level_up", popupObject);
     return out;
 }
 

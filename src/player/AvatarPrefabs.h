@@ -10,6 +10,7 @@ namespace tb {
 class GameObject;
 class JoystickView;
 class Scene;
+class UiLayoutLoader;
 }  // namespace tb
 class CameraOverview;
 class PlayerController;
@@ -51,8 +52,10 @@ struct FarmCanvas {
 // The farm's own canvas (drawn under the start scene's interface): the
 // full-screen joystick, the action panel and the mission panel; and the
 // farm's popup canvas over the interface with the level-up popup. The
-// avatar, when given, steers by that joystick.
-FarmCanvas BuildFarmCanvas(tb::Scene& scene, PlayerController* player = nullptr);
+// screens come from `screens`, which knows the mission panel's and the
+// level-up popup's types (the program puts it together). The avatar, when
+// given, steers by that joystick.
+FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, PlayerController* player = nullptr);
 
 // Gives every facility zone of the scene that has a "Circle" spot its
 // ground ring and CircleArea (zones that already have one are left alone).

@@ -6,14 +6,15 @@
 #include "platform/camera/VirtualCamera.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/tween/Tweens.h"
 
 CameraOverview* CameraOverview::instance = nullptr;
 
-void CameraOverview::Awake() { instance = this; }
+void CameraOverview::Awake() { tb::ClaimInstance(instance, *this); }
 
 void CameraOverview::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void CameraOverview::OnCloned(const tb::CloneMap& map) {
@@ -62,10 +63,8 @@ void CameraOverview::ViewTargetTutorial(tb::Transform& target) {
     tb::TweenMove(follow->transform(), goal, kGlideSeconds).SetEase(tb::Ease::Linear).OnComplete([self] {
         CameraOverview* director = self.Get();
         if (!director) return;
-        director->tutorialHold_ = director->engine().scheduler().Timer(kHoldSeconds, [director] {
-            SetLive(director->tutorialCamera, false);
-        });
-        director->tutorialHold_.AddTo(*director);
+        director->tutorialHold_ = director->engine().scheduler().Timer(
+            *director, tb::Until::Destroyed, kHoldSeconds, [director] { SetLive(director->tutorialCamera, false); });
     });
 }
 

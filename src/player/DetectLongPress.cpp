@@ -13,12 +13,10 @@ void DetectLongPress::OnPointerDown(const tb::PointerEventData&) {
     Stop();
     Run();
     tb::Scheduler& scheduler = engine().scheduler();
-    disposableDelay = scheduler.Timer(kHoldDelay, [this] {
+    disposableDelay = scheduler.Timer(*this, tb::Until::Inactive, kHoldDelay, [this] {
         // The first repeat comes as the delay ends, then one every `seconds`.
-        disposable = engine().scheduler().Interval(double(seconds), [this] { Run(); }, 0.0);
-        disposable.AddToActive(*this);
+        disposable = engine().scheduler().Interval(*this, tb::Until::Inactive, double(seconds), [this] { Run(); }, 0.0);
     });
-    disposableDelay.AddToActive(*this);
 }
 
 void DetectLongPress::OnPointerUp(const tb::PointerEventData&) { Stop(); }

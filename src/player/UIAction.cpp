@@ -100,7 +100,7 @@ void UIAction::Start() {
     if (!popup) popup = gameObject().GetComponent<BaseUI>();
     if (!canvasGroup)
         if (BaseUI* base = popup.Get()) canvasGroup = base->canvasGroup;
-    if (CanvasHelper::IsPC) return;
+    if (CanvasHelper::IsPC()) return;
     for (const auto& handle : listBtnAction)
         if (tb::Button* button = handle.Get())
             if (tb::GameObject* key = button->gameObject().Find("Key")) key->SetActive(false);

@@ -91,7 +91,7 @@ void UILevelUp::Awake() {
 }
 
 void UILevelUp::Start() {
-    if (tb::GameObject* hint = key.Get()) hint->SetActive(CanvasHelper::IsPC);
+    if (tb::GameObject* hint = key.Get()) hint->SetActive(CanvasHelper::IsPC());
 }
 
 void UILevelUp::OnEnable() {

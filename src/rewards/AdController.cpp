@@ -1,6 +1,7 @@
 // The ad service: start-up of the network, loading and reloading of the two
 // kinds of video, the rewarded video's completion callback, the timed
 // full-screen video, and the two saved values "Username" and "AllAdCount".
+#include "platform/scene/SingleInstance.h"
 #include "rewards/AdController.h"
 
 #include <memory>
@@ -71,12 +72,7 @@ public:
 // ---- Lifecycle ----------------------------------------------------------------
 
 void AdController::Awake() {
-    if (instance && instance != this) {
-        tb::Log::Debug("ads: a second ad controller on '{}' removes itself", gameObject().name());
-        engine().scenes().Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
 
     if (const auto* settings = engine().GetService<tb::AdSettings>()) {
         applicationId_ = settings->applicationId;
@@ -101,8 +97,7 @@ void AdController::Update() {
 }
 
 void AdController::OnDestroy() {
-    if (instance != this) return;
-    instance = nullptr;
+    if (!tb::ReleaseInstance(instance, *this)) return;
     if (tb::AdNetwork* network = Network()) {
         if (rewardAd) network->Dispose(rewardAd);
         if (fullScreenVideoAd) network->Dispose(fullScreenVideoAd);

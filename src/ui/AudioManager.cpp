@@ -7,6 +7,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SingleInstance.h"
 
 AudioManager* AudioManager::instance = nullptr;
 
@@ -14,11 +15,7 @@ AudioManager::AudioManager() = default;
 AudioManager::~AudioManager() = default;
 
 void AudioManager::Awake() {
-    if (instance && instance != this) {
-        engine().scenes().Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     tb::AudioDevice* device = engine().GetService<tb::AudioDevice>();
     if (!device) {
         tb::Log::Warn("no sound device service: the game is silent");
@@ -46,11 +43,11 @@ void AudioManager::Start() {
     OnChangeVolumeSound();
     if (sourceMusic) sourceMusic->Play();
     if (sourceNature) sourceNature->Play();
-    engine().scheduler().Timer(3.0, [this] { ContinueAllSound(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, 3.0, [this] { ContinueAllSound(); });
 }
 
 void AudioManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void AudioManager::PlaySound(int id) {

@@ -54,8 +54,8 @@ void BaseUI::ShowPopup(bool smooth) {
         if (!e.Empty()) e.Invoke();
     if (isAutoHide) {
         autoHideRoutine.Dispose();
-        autoHideRoutine = engine().scheduler().Timer(kAutoHideSeconds, [this] { HidePopup(true); });
-        autoHideRoutine.AddToActive(*this);
+        autoHideRoutine =
+            engine().scheduler().Timer(*this, tb::Until::Inactive, kAutoHideSeconds, [this] { HidePopup(true); });
     }
     if (soundOpen && AudioManager::instance) AudioManager::instance->PlaySound(kSoundOpen);
     if (tb::GameObject* body = PopupShow.Get()) {

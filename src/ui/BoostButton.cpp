@@ -73,12 +73,11 @@ void BoostButton::OnTimeChanged(float seconds) {
     // again and starts the pulse again.
     back_.Dispose();
     resting_ = true;
-    back_ = engine().scheduler().Timer(kHiddenAfterBoost, [this] {
+    back_ = engine().scheduler().Timer(*this, tb::Until::Destroyed, kHiddenAfterBoost, [this] {
         resting_ = false;
         if (tb::Button* b = btnRain.Get()) b->gameObject().SetActive(true);
         if (isActiveAndEnabled()) StartPulse();
     });
-    back_.AddTo(*this);
     if (tb::Button* b = btnRain.Get()) b->gameObject().SetActive(false);
 }
 
@@ -90,8 +89,7 @@ void BoostButton::ShowCounting(bool counting) {
 void BoostButton::StartPulse() {
     disposable.Dispose();
     if (pulsePeriod <= 0.0f) return;
-    disposable = engine().scheduler().Interval(pulsePeriod, [this] { Pulse(); });
-    disposable.AddToActive(*this);
+    disposable = engine().scheduler().Interval(*this, tb::Until::Inactive, pulsePeriod, [this] { Pulse(); });
 }
 
 void BoostButton::Pulse() {

@@ -1,7 +1,38 @@
 #include "ui/CanvasHelper.h"
 
-bool CanvasHelper::LandScape = true;
-bool CanvasHelper::IsPC = true;
+#include "platform/scene/Engine.h"
+
+namespace {
+
+struct CanvasFlags {
+    bool landScape = true;
+    bool isPC = true;
+};
+
+CanvasFlags* Flags() {
+    tb::Engine* engine = tb::Engine::Current();
+    return engine ? &engine->PerGame<CanvasFlags>() : nullptr;
+}
+
+}  // namespace
+
+bool CanvasHelper::LandScape() {
+    const CanvasFlags* f = Flags();
+    return f ? f->landScape : true;
+}
+
+void CanvasHelper::SetLandScape(bool value) {
+    if (CanvasFlags* f = Flags()) f->landScape = value;
+}
+
+bool CanvasHelper::IsPC() {
+    const CanvasFlags* f = Flags();
+    return f ? f->isPC : true;
+}
+
+void CanvasHelper::SetIsPC(bool value) {
+    if (CanvasFlags* f = Flags()) f->isPC = value;
+}
 
 bool CanvasHelper::IsMobilePlatform() {
 #if defined(__ANDROID__) || defined(TB_MOBILE_BUILD)
@@ -12,6 +43,5 @@ bool CanvasHelper::IsMobilePlatform() {
 }
 
 void CanvasHelper::Reset() {
-    LandScape = true;
-    IsPC = true;
+    if (CanvasFlags* f = Flags()) *f = CanvasFlags{};
 }

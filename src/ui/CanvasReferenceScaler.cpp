@@ -19,13 +19,13 @@ void CanvasReferenceScaler::Start() {
     const glm::vec2 screen = ui ? ui->screenSize() : canvas->screenSize();
     const float aspect = screen.y / screen.x;
     if (double(aspect) >= kTallAspect) {
-        CanvasHelper::LandScape = false;
+        CanvasHelper::SetLandScape(false);
         canvas->SetReferenceResolution({w, w * aspect});
     } else {
-        CanvasHelper::LandScape = true;
+        CanvasHelper::SetLandScape(true);
         canvas->SetMatchWidthOrHeight(1.0f);
     }
-    CanvasHelper::IsPC = !CanvasHelper::IsMobilePlatform();
+    CanvasHelper::SetIsPC(!CanvasHelper::IsMobilePlatform());
 }
 
 void CanvasReferenceScaler::OnDestroy() { CanvasHelper::Reset(); }

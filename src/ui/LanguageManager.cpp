@@ -5,6 +5,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SingleInstance.h"
 
 using Observer::EventDispatcher;
 using Observer::EventID;
@@ -27,17 +28,13 @@ std::string LanguageManager::TextLayerFont(const std::string& faceName, bool out
 }
 
 void LanguageManager::Awake() {
-    if (instance && instance != this) {
-        // A scene that holds a manager of its own leaves the first in place.
-        engine().scenes().Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    // A scene that holds a manager of its own leaves the first in place.
+    if (!tb::ClaimInstance(instance, *this)) return;
     current_ = SavedLanguage();
 }
 
 void LanguageManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 LanguageColumn LanguageManager::SavedLanguage() {

@@ -1,6 +1,6 @@
 // The translation table and the fonts of each language, answering lookups
-// by entry number in the chosen language. The design's fixed column is the
-// third (Chinese); the player may choose another in the settings, which is
+// by entry number in the chosen language. A new game reads the third
+// column (Chinese); the player may choose another in the settings, which is
 // remembered under "Language" and announced with OnChangeLaguage and
 // OnChangeFont so every label redraws.
 #pragma once

@@ -1,6 +1,7 @@
 #include "ui/NotiManager.h"
 
 #include "platform/scene/CloneMap.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -14,10 +15,10 @@ void NotiManager::Awake() {
     SetLabelAlpha(0.0f);
 }
 
-void NotiManager::Start() { instance = this; }
+void NotiManager::Start() { tb::ClaimInstance(instance, *this); }
 
 void NotiManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void NotiManager::OnCloned(const tb::CloneMap& map) {

@@ -5,11 +5,11 @@
 #include "ui/CanvasHelper.h"
 
 void PanelResize::Start() {
-    engine().scheduler().Timer(1.0, [this] { Resize(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, 1.0, [this] { Resize(); });
 }
 
 void PanelResize::Resize() {
-    if (!CanvasHelper::LandScape) return;
+    if (!CanvasHelper::LandScape()) return;
     tb::RectTransform& rect = tb::RectOf(gameObject());
     const float height = rect.rect().h;
     rect.SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});

@@ -9,6 +9,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SingleInstance.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 #include "rewards/AdOverlay.h"
@@ -22,7 +23,7 @@ using Observer::EventID;
 UIController* UIController::instance = nullptr;
 
 void UIController::Awake() {
-    instance = this;
+    if (!tb::ClaimInstance(instance, *this)) return;
     if (!canvas) canvas = gameObject().GetComponent<tb::Canvas>();
 }
 
@@ -32,7 +33,7 @@ void UIController::Start() {
     PlayerPrefSave::ChangeTotalProduct(0, 0);
     EventDispatcher::Instance().PostEvent<EventID::OnChangeProduct>();
     ChangeGold(0);
-    engine().scheduler().Timer(1.0, [this] { ChangeGem(0); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, 1.0, [this] { ChangeGem(0); });
 }
 
 void UIController::Update() {
@@ -58,7 +59,7 @@ void UIController::Update() {
 }
 
 void UIController::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    tb::ReleaseInstance(instance, *this);
 }
 
 void UIController::OnCloned(const tb::CloneMap& map) { map.Remap(canvas); }

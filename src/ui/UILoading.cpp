@@ -43,8 +43,7 @@ void UILoading::OnShowLoading(const MessageUILoading& message) {
     ShowPopup();
     StartCoroutine(Progress());
     disposable.Dispose();
-    disposable = engine().scheduler().Interval(1.5, [this] { PulseLogo(); });
-    disposable.AddToActive(*this);
+    disposable = engine().scheduler().Interval(*this, tb::Until::Inactive, 1.5, [this] { PulseLogo(); });
 }
 
 tb::Routine UILoading::Progress() {

@@ -84,7 +84,7 @@ void UISetting::ChangeVibration() {
 }
 
 void UISetting::QuitGame() {
-    engine().scheduler().Timer(kQuitDelay, [this] { engine().RequestQuit(); }).AddTo(*this);
+    engine().scheduler().Timer(*this, tb::Until::Destroyed, kQuitDelay, [this] { engine().RequestQuit(); });
 }
 
 void UISetting::ChangeLanguage(LanguageColumn column) {

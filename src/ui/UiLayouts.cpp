@@ -3,14 +3,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "commerce/UIMission.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayoutLoader.h"
-#include "player/UILevelUp.h"
 #include "ui/BadgePulse.h"
 #include "ui/BaseUI.h"
 #include "ui/BtnHarvest.h"
@@ -193,9 +191,6 @@ void RegisterGameUiComponents(tb::UiLayoutLoader& loader) {
     loader.Register<RotateToCamera>("RotateToCamera", [](RotateToCamera&, tb::UiFieldReader&) {});
     loader.Register<BtnSetting>("BtnSetting", [](BtnSetting&, tb::UiFieldReader&) {});
     RegisterHud(loader);
-    // The farm's progression screens: the level-up popup and the mission panel.
-    UILevelUp::RegisterLayout(loader);
-    UIMission::RegisterLayout(loader);
 }
 
 std::filesystem::path ScreenLayoutFile(const std::string& name) {

@@ -15,8 +15,8 @@ class UiLayoutLoader;
 // ItemChangeLanguage, OnChangeFontTextmesh, CanvasReferenceScaler,
 // PanelResize, RotateToCamera and BtnSetting with their fields, and the
 // heads-up display's UIMain, HudGroup, BadgePulse, UIMiniMap, BtnRain,
-// BtnHarvest, UIRain and UIHarvest, and the farm's mission panel (UIMission)
-// and level-up popup (UILevelUp).
+// BtnHarvest, UIRain and UIHarvest. Screens of other subsystems add their
+// own types on top (the program's RegisterFarmScreens).
 void RegisterGameUiComponents(tb::UiLayoutLoader& loader);
 
 // The file of a screen: <asset dir>/ui/<name>.json.

@@ -10,7 +10,6 @@ struct PoolTest : test::EngineFixture, ::testing::Test {
     tb::GameObject* gem = nullptr;
 
     void SetUp() override {
-        SCR_Pool::Flush();
         engine->scenes().RegisterScene(0, "Start", [this](tb::Scene& s) {
             coin = &s.CreateObject("Coin");
             coin->transform().SetPosition({2, 0, 5});
@@ -20,7 +19,16 @@ struct PoolTest : test::EngineFixture, ::testing::Test {
         });
         engine->scenes().LoadScene(0);
     }
-    void TearDown() override { SCR_Pool::Flush(); }
+};
+
+// Asks the pool for a copy of another template while it wakes, as an
+// effect that spawns a sparkle of its own does.
+struct SpawnsOnAwake : tb::Component {
+    TB_COMPONENT(SpawnsOnAwake)
+    tb::Handle<tb::GameObject> other;
+    void Awake() override {
+        if (tb::GameObject* t = other.Get()) SCR_Pool::GetFreeObject(*t);
+    }
 };
 
 TEST_F(PoolTest, FirstRequestMakesOneActiveCopyPlacedAsTheTemplate) {
@@ -70,6 +78,29 @@ TEST_F(PoolTest, CopiesThatDiedWithTheirSceneAreSkipped) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(fresh->activeSelf());
     EXPECT_EQ(SCR_Pool::GetObjectList(*coin).size(), 1u);
+}
+
+TEST_F(PoolTest, ACopyAskingForAnotherTemplateWhileWakingIsStillListed) {
+    // An active template: its copy wakes inside Instantiate. Its bucket is
+    // the only one, so the gem's bucket made during that Awake moves the
+    // bucket list the request is working on.
+    tb::GameObject& burst = engine->scenes().GetActiveScene()->CreateObject("Burst");
+    burst.AddComponent<SpawnsOnAwake>().other = tb::Handle<tb::GameObject>(gem);
+    tb::GameObject* c = SCR_Pool::GetFreeObject(burst);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(SCR_Pool::GetObjectList(burst), std::vector<tb::GameObject*>{c});
+    EXPECT_EQ(SCR_Pool::GetObjectList(*gem).size(), 1u);
+    EXPECT_EQ(SCR_Pool::BucketCount(), 2u);
+}
+
+TEST_F(PoolTest, ANewGameStartsWithAnEmptyPool) {
+    SCR_Pool::GetFreeObject(*coin);
+    SCR_Pool::GetFreeObject(*gem);
+    ASSERT_EQ(SCR_Pool::BucketCount(), 2u);
+    engine.reset();
+    EXPECT_EQ(SCR_Pool::BucketCount(), 0u);  // no game running
+    engine = std::make_unique<tb::Engine>(tb::EngineConfig{&store, &clock, 1});
+    EXPECT_EQ(SCR_Pool::BucketCount(), 0u);
 }
 
 }  // namespace

@@ -39,10 +39,12 @@ struct ActionPanelTest : ::testing::Test {
     tb::Handle<UIAction> panel;
 
     void SetUp() override { Make(); }
-    void TearDown() override { CanvasHelper::Reset(); }
-    void Make() {
+    // A game on a computer or (pc false) on a phone: the world's canvas has no
+    // scaler to measure it, so the flag is set as the scene is built.
+    void Make(bool pc = true) {
         world.reset();
-        world = std::make_unique<test::PlayerWorld>([this](tb::Scene& s) {
+        world = std::make_unique<test::PlayerWorld>([this, pc](tb::Scene& s) {
+            CanvasHelper::SetIsPC(pc);
             auto& canvas = s.CreateObject("Canvas");
             canvas.AddComponent<tb::Canvas>().SetMatchWidthOrHeight(0.5f);
             panel = &BuildActionPanel(canvas);
@@ -178,9 +180,7 @@ TEST_F(ActionPanelTest, KeyHintsShowOnlyOnAComputerAndNameTheirGroup) {
     EXPECT_EQ(P().qButton.size() + P().eButton.size(), size_t(UIAction::kButtonCount));
     EXPECT_TRUE(P().ButtonOf(A::Seed)->gameObject().Find("Key")->activeSelf());
 
-    CanvasHelper::IsPC = false;
-    Make();
-    CanvasHelper::IsPC = false;  // the new world's canvas has no scaler to measure it again
+    Make(false);
     for (const auto& b : P().listBtnAction) EXPECT_FALSE(b->gameObject().Find("Key")->activeSelf());
 }
 

@@ -8,36 +8,29 @@
 
 #include "app/Automation.h"
 #include "app/Game.h"
-#include "core/data/CatalogueLoader.h"
 #include "platform/ads/SimulatedAdNetwork.h"
-#include "platform/clock/FakeClock.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
-#include "platform/store/MemoryStore.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "rewards/AdController.h"
 #include "rewards/AdOverlay.h"
+#include "support/PlayedGame.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct AdOverlayTest : ::testing::Test {
-    tb::MemoryStore store;
-    tb::FakeClock clock;
-    Catalogue catalogue;
-    std::unique_ptr<Automation> automation;
+struct AdOverlayTest : PlayedGame {
     std::vector<bool> results;
 
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error))
-            << error;
+        PlayedGame::SetUp();
         store.SetInt("Language", 0);
-        automation = std::make_unique<Automation>(store, clock, catalogue, 5);
+        Play(5);
     }
-    json Do(const std::string& line) { return json::parse(automation->Execute(line)); }
+    // The reply as it is, failures included.
+    json Do(const std::string& line) { return Execute(line); }
     json Wait(double seconds) { return Do(json{{"cmd", "wait"}, {"seconds", seconds}}.dump()); }
     json Click(const std::string& path) { return Do(json{{"cmd", "click"}, {"path", path}}.dump()); }
     tb::Engine& engine() { return automation->game().engine(); }

@@ -7,29 +7,22 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Automation.h"
-#include "core/data/CatalogueLoader.h"
-#include "platform/clock/FakeClock.h"
-#include "platform/store/MemoryStore.h"
 #include "rewards/AdController.h"
+#include "support/PlayedGame.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct AdServiceGameTest : ::testing::Test {
-    tb::MemoryStore store;
-    tb::FakeClock clock;
-    Catalogue catalogue;
-    std::unique_ptr<Automation> automation;
+struct AdServiceGameTest : PlayedGame {
     std::vector<bool> results;
 
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(LoadCatalogue(std::filesystem::path(TILLBROOK_ASSET_DIR) / "data", catalogue, error))
-            << error;
-        automation = std::make_unique<Automation>(store, clock, catalogue, 11);
+        PlayedGame::SetUp();
+        Play(11);
     }
-    json Do(const std::string& line) { return json::parse(automation->Execute(line)); }
+    // The reply as it is, failures included.
+    json Do(const std::string& line) { return Execute(line); }
     json Wait(double seconds) { return Do(json{{"cmd", "wait"}, {"seconds", seconds}}.dump()); }
     json Ad() { return Do(R"({"cmd":"state"})")["ad"]; }
     void Policy(const char* policy) {

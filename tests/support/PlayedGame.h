@@ -36,6 +36,7 @@ struct PlayedGame : ::testing::Test {
     void Play(uint64_t seed = 5) { automation = std::make_unique<Automation>(store, clock, catalogue, seed, &platform); }
     // One command and its reply, as it would travel on a line.
     nlohmann::json Execute(const nlohmann::json& cmd) { return nlohmann::json::parse(automation->Execute(cmd.dump())); }
+    nlohmann::json Execute(const std::string& line) { return nlohmann::json::parse(automation->Execute(line)); }
     nlohmann::json Execute(const char* line) { return nlohmann::json::parse(automation->Execute(line)); }
     // A command that must succeed.
     nlohmann::json Do(const nlohmann::json& cmd) {

@@ -41,17 +41,32 @@ TEST_F(ScreenFittingTest, TallScreensKeepTheWidthAndWiderOnesFitTheHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << " x " << c.screen.y);
         StartGame(c.screen);
-        EXPECT_TRUE(CanvasHelper::LandScape);  // not measured before the canvas starts
-        EXPECT_TRUE(CanvasHelper::IsPC);
+        EXPECT_TRUE(CanvasHelper::LandScape());  // not measured before the canvas starts
+        EXPECT_TRUE(CanvasHelper::IsPC());
         game->Frames(1);
-        EXPECT_EQ(CanvasHelper::LandScape, c.landscape);
-        EXPECT_TRUE(CanvasHelper::IsPC);  // a desktop build
+        EXPECT_EQ(CanvasHelper::LandScape(), c.landscape);
+        EXPECT_TRUE(CanvasHelper::IsPC());  // a desktop build
         EXPECT_NEAR(canvas().referenceResolution().x, c.reference.x, 1e-3);
         EXPECT_NEAR(canvas().referenceResolution().y, c.reference.y, 0.01);
         EXPECT_FLOAT_EQ(canvas().matchWidthOrHeight(), c.match);
     }
     game.reset();  // a finished game leaves the flags unmeasured for the next one
-    EXPECT_TRUE(CanvasHelper::LandScape);
+    EXPECT_TRUE(CanvasHelper::LandScape());
+}
+
+// The flags belong to the game that measured them: a game torn down without
+// its canvas saying goodbye leaves nothing for the next one.
+TEST(CanvasHelperTest, FlagsOfOneGameAreNotSeenByTheNext) {
+    {
+        test::EngineFixture first;
+        CanvasHelper::SetLandScape(false);
+        CanvasHelper::SetIsPC(false);
+        EXPECT_FALSE(CanvasHelper::LandScape());
+        EXPECT_FALSE(CanvasHelper::IsPC());
+    }
+    test::EngineFixture next;
+    EXPECT_TRUE(CanvasHelper::LandScape());
+    EXPECT_TRUE(CanvasHelper::IsPC());
 }
 
 TEST_F(ScreenFittingTest, PanelsNarrowOnWideScreensOneSecondAfterStarting) {

@@ -123,7 +123,7 @@ TEST_F(UISettingTest, QuitAsksTheProgramToEndTwoSecondsLater) {
 
 TEST_F(UISettingTest, LanguageChoiceRelabelsEveryLabelAndIsRemembered) {
     Open();
-    // The design's column until the player chooses.
+    // Chinese, the new game's column, until the player chooses.
     EXPECT_EQ(LanguageManager::instance->CurrentLanguage(), LanguageColumn::cn);
     EXPECT_EQ(Label(std::string(kPopup) + "Title/Text"), "设置");
     EXPECT_TRUE(Find(std::string(kPopup) + "Languages/BtnChinese/Selected")->activeSelf());

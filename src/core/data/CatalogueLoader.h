@@ -1,4 +1,4 @@
-// Loading and validation of the designer data set (assets/data). Everything
+// Loading and validation of the catalogue (assets/data). Everything
 // is checked at load: required fields present with the right type, numbers
 // in range, references between lists (language entries, product ids) valid,
 // list sizes the game relies on, and no unknown fields (catches typos). The

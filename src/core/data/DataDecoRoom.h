@@ -16,7 +16,7 @@ const char* ToString(TypeUnlockDecoRoom type);
 std::optional<TypeUnlockDecoRoom> ParseTypeUnlockDecoRoom(std::string_view name);
 
 struct ItemDeco {
-    std::string name;    // designer's name of the decoration
+    std::string name;    // the decoration's name
     int idLanguage = 0;  // language entry of its displayed name
     int id = 0;          // identifier carried in the data
     float price = 0.0f;  // gems for Gem; rewarded videos for Ads
@@ -28,7 +28,7 @@ struct ItemDeco {
 };
 
 struct ItemRoom {
-    std::string name;    // the slot's title (designer's text)
+    std::string name;    // the slot's title
     int idLanguage = 0;  // language entry of the slot's title, shown above the shop's list
     std::vector<ItemDeco> listDeco;
 };

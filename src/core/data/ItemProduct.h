@@ -6,7 +6,7 @@
 #include <vector>
 
 struct ItemProduct {
-    std::string name;          // designer's label, never shown
+    std::string name;          // the catalogue's own label, never shown
     int idLanguage = 0;        // language entry of the displayed name
     float price = 0.0f;        // gold per unit when sold
     std::string obj;           // model name of one unit (assets/models/<obj>.json)

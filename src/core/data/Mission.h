@@ -5,7 +5,7 @@
 #include <vector>
 
 struct Mission {
-    std::string name;     // designer's label, never shown
+    std::string name;     // the catalogue's own label, never shown
     int idLanguage = 0;   // language entry of the task text
     int CountNeed = 1;    // progress needed to complete it
     std::string icon;     // icon name of the task picture

@@ -134,22 +134,4 @@ void Component::RunDestroy() {
     StopAllCoroutines();
 }
 
-// Subscription bindings live here because they need the owners.
-Subscription& Subscription::AddTo(Component& owner) {
-    if (state_) owner.BindLifetime(state_);
-    return *this;
-}
-Subscription& Subscription::AddTo(GameObject& owner) {
-    if (state_) owner.BindLifetime(state_);
-    return *this;
-}
-Subscription& Subscription::AddToActive(Component& owner) {
-    if (state_) owner.BindActive(state_);
-    return *this;
-}
-Subscription& Subscription::AddToActive(GameObject& owner) {
-    if (state_) owner.BindActive(state_);
-    return *this;
-}
-
 }  // namespace tb

@@ -47,6 +47,7 @@ Engine::Engine(const EngineConfig& config)
 Engine::~Engine() {
     scenes_.UnloadAll();
     scheduler_.Clear();
+    perGame_.clear();
     store_->CommitFrame();
     if (KeyValueStore::Current() == store_) KeyValueStore::SetCurrent(nullptr);
     if (Clock::Current() == clock_) Clock::SetCurrent(nullptr);

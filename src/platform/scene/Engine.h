@@ -103,6 +103,17 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // State of the game code that belongs to this game and to no other (the
+    // object pool's buckets, what the canvas measured): made empty on first
+    // use, destroyed with the engine after its scenes, so a new game never
+    // sees an old game's values and tests need no resets.
+    template <typename T>
+    T& PerGame() {
+        std::shared_ptr<void>& slot = perGame_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // Routine runners of components, resumed in the routine phase.
     void RegisterRunner(RoutineRunner* runner);
     void UnregisterRunner(RoutineRunner* runner);
@@ -131,6 +142,7 @@ private:
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
     std::unordered_map<std::type_index, void*> services_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> perGame_;
     std::vector<RoutineRunner*> runners_;
     std::vector<Handle<Component>> startQueue_;
     double fixedAccumulator_ = 0.0;

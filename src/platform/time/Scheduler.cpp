@@ -3,25 +3,60 @@
 #include <algorithm>
 
 #include "platform/base/Log.h"
+#include "platform/scene/GameObject.h"
 
 namespace tb {
 
-Subscription Scheduler::Interval(double period, std::function<void()> tick, double firstDelay) {
+namespace {
+
+// Binds a new entry to its owner; an owner already past the period asked
+// for (destroyed, or inactive for Until::Inactive) disposes it at once.
+template <typename Owner>
+Subscription Bound(Owner& owner, Until until, std::shared_ptr<SubscriptionState> state) {
+    if (!state->disposed) {
+        if (until == Until::Inactive) {
+            owner.BindActive(state);
+        } else {
+            owner.BindLifetime(state);
+        }
+    }
+    return Subscription(std::move(state));
+}
+
+}  // namespace
+
+std::shared_ptr<SubscriptionState> Scheduler::AddInterval(double period, std::function<void()> tick,
+                                                          double firstDelay) {
     auto state = std::make_shared<SubscriptionState>();
     if (period <= 0.0) {
         Log::Warn("scheduler: interval with period {} ignored", period);
         state->disposed = true;
-        return Subscription(state);
+        return state;
     }
     entries_.push_back({state, std::move(tick), now_ + (firstDelay < 0.0 ? period : firstDelay), period,
                         nextOrder_++});
-    return Subscription(state);
+    return state;
 }
 
-Subscription Scheduler::Timer(double delay, std::function<void()> done) {
+std::shared_ptr<SubscriptionState> Scheduler::AddTimer(double delay, std::function<void()> done) {
     auto state = std::make_shared<SubscriptionState>();
     entries_.push_back({state, std::move(done), now_ + std::max(0.0, delay), 0.0, nextOrder_++});
-    return Subscription(state);
+    return state;
+}
+
+Subscription Scheduler::Interval(Component& owner, Until until, double period, std::function<void()> tick,
+                                 double firstDelay) {
+    return Bound(owner, until, AddInterval(period, std::move(tick), firstDelay));
+}
+Subscription Scheduler::Interval(GameObject& owner, Until until, double period, std::function<void()> tick,
+                                 double firstDelay) {
+    return Bound(owner, until, AddInterval(period, std::move(tick), firstDelay));
+}
+Subscription Scheduler::Timer(Component& owner, Until until, double delay, std::function<void()> done) {
+    return Bound(owner, until, AddTimer(delay, std::move(done)));
+}
+Subscription Scheduler::Timer(GameObject& owner, Until until, double delay, std::function<void()> done) {
+    return Bound(owner, until, AddTimer(delay, std::move(done)));
 }
 
 void Scheduler::RunDue() {

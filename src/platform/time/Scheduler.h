@@ -1,9 +1,12 @@
-// Repeating ticks and one-shot delays on game time. Every subscription can
-// be disposed, and is normally bound to an owner (a component or a game
-// object) so that it dies with the owner's lifetime or active period:
+// Repeating ticks and one-shot delays on game time. Every tick and delay is
+// made with its owner (a component or a game object) and how long it may
+// run: until the owner is destroyed, or until it stops being active. So a
+// callback can never outlive the object it works on, even when nobody
+// disposes it. The returned subscription may be kept (in a member) to
+// dispose it earlier:
 //
-//   Subscription s = scheduler.Interval(1.0, [this] { Tick(); });
-//   s.AddToActive(*this);   // disposed when this component is disabled
+//   pulse = scheduler.Interval(*this, tb::Until::Inactive, 1.0, [this] { Tick(); });
+//   scheduler.Timer(*this, tb::Until::Destroyed, 3.0, [this] { Close(); });
 //
 // Due callbacks run in the engine's "timers and routines" phase, after
 // Update, in order of due time (ties in subscription order). A tick that
@@ -32,24 +35,28 @@ public:
         if (state_) state_->disposed = true;
     }
     bool IsDisposed() const { return !state_ || state_->disposed; }
-    // Disposed when the owner is destroyed.
-    Subscription& AddTo(Component& owner);
-    Subscription& AddTo(GameObject& owner);
-    // Disposed when the owner stops being active (or is destroyed).
-    Subscription& AddToActive(Component& owner);
-    Subscription& AddToActive(GameObject& owner);
 
 private:
     std::shared_ptr<SubscriptionState> state_;
+};
+
+// How long a tick or delay may run for its owner.
+enum class Until {
+    Destroyed,  // the owner's lifetime
+    Inactive,   // the owner's active period (a component: active and enabled)
 };
 
 class Scheduler {
 public:
     // Fires every `period` seconds; the first time after `firstDelay`
     // seconds (negative: after one period).
-    Subscription Interval(double period, std::function<void()> tick, double firstDelay = -1.0);
+    Subscription Interval(Component& owner, Until until, double period, std::function<void()> tick,
+                          double firstDelay = -1.0);
+    Subscription Interval(GameObject& owner, Until until, double period, std::function<void()> tick,
+                          double firstDelay = -1.0);
     // Fires once after `delay` seconds.
-    Subscription Timer(double delay, std::function<void()> done);
+    Subscription Timer(Component& owner, Until until, double delay, std::function<void()> done);
+    Subscription Timer(GameObject& owner, Until until, double delay, std::function<void()> done);
 
     // Engine side: the clock the schedule runs on, and running what is due.
     void SetNow(double now) { now_ = now; }
@@ -60,6 +67,9 @@ public:
     void Clear() { entries_.clear(); }
 
 private:
+    std::shared_ptr<SubscriptionState> AddInterval(double period, std::function<void()> tick, double firstDelay);
+    std::shared_ptr<SubscriptionState> AddTimer(double delay, std::function<void()> done);
+
     struct Entry {
         std::shared_ptr<SubscriptionState> state;
         std::function<void()> fn;

@@ -21,7 +21,9 @@ void CollectRenderers(GameObject& g, std::vector<MeshRenderer*>& out) {
 
 SceneView::SceneView(Engine& engine, Renderer& renderer) : engine_(engine), renderer_(renderer) {
     engine_.SetService<SceneView>(this);
-    hook_ = engine_.AddHook(FramePhase::Render, [this] { Draw(); });
+    hook_ = engine_.AddHook(FramePhase::Render, [this] {
+        if (drawEveryFrame_) Draw();
+    });
 }
 
 SceneView::~SceneView() {

@@ -66,11 +66,17 @@ public:
 
     // Draws one frame now (the engine's render hook calls it).
     void Draw();
+    // Off screen nobody sees the frames between two pictures: with false the
+    // render hook draws nothing and whoever wants a picture calls Draw()
+    // first. The game itself goes on the same (nothing is simulated in
+    // drawing). True by default.
+    void SetDrawEveryFrame(bool everyFrame) { drawEveryFrame_ = everyFrame; }
 
 private:
     Engine& engine_;
     Renderer& renderer_;
     int hook_ = 0;
+    bool drawEveryFrame_ = true;
     int width_ = 540;
     int height_ = 960;
     CameraPose pose_;

@@ -60,7 +60,11 @@ protected:
     test::ShippedGame shipped_;
 };
 
-TEST_F(FarmPictureTest, FollowCameraViews) {
+// Pictures for people only: in the "gallery" label, outside the default run
+// (ctest --preset gallery).
+class GalleryFarmPictures : public FarmPictureTest {};
+
+TEST_F(GalleryFarmPictures, FollowCameraViews) {
     tb::GameObject* player = shipped_.Find(1, "Farm/Player");
     ASSERT_NE(player, nullptr);
     Shoot(player->transform().position(), "layout_farm_start.png");

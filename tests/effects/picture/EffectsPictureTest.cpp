@@ -65,6 +65,8 @@ struct PictureWorld {
         if (!LoadCatalogue(tb::Paths::AssetDir() / "data", catalogue, error)) return error;
         game = std::make_unique<Game>(GameOptions{&store, &clock, 3, &catalogue, &platform});
         game->SetScreenSize(window.DrawableWidth(), window.DrawableHeight());
+        // Only the frames the test looks at are drawn (Shot).
+        game->view()->SetDrawEveryFrame(false);
         // No full-screen video over the farm in these pictures: the network
         // exists once the start scene has run its first frame.
         game->Frames(1);
@@ -74,6 +76,7 @@ struct PictureWorld {
     ~PictureWorld() { game.reset(); }
 
     tb::FrameCapture Shot(const char* name) {
+        game->view()->Draw();
         if (const char* dir = std::getenv("TILLBROOK_FX_SHOTS")) {
             std::string error;
             std::filesystem::create_directories(dir);

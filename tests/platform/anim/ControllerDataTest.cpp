@@ -16,6 +16,9 @@ struct BadController {
     const char* expected;  // part of the message after "anim/x.json: "
 };
 
+// Test names show the expected message, not the bytes of the case.
+void PrintTo(const BadController& c, std::ostream* os) { *os << c.expected; }
+
 class ControllerValidation : public ::testing::TestWithParam<BadController> {};
 
 // A valid skeleton the cases break one piece of.

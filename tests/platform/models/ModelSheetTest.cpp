@@ -166,7 +166,11 @@ protected:
     tb::MeshId unitBox_ = 0;
 };
 
-TEST_F(ModelSheets, ContactSheetsOfEveryModel) {
+// Pictures for people only: in the "gallery" label, outside the default run
+// (ctest --preset gallery).
+class GalleryModelSheets : public ModelSheets {};
+
+TEST_F(GalleryModelSheets, ContactSheetsOfEveryModel) {
     const auto names = ModelNames();
     ASSERT_FALSE(names.empty());
     if (const char* only = std::getenv("TB_MODELS_ONLY"); only && *only) {

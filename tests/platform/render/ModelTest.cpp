@@ -17,6 +17,9 @@ struct BadModel {
     const char* expected;  // part of the message after "hen.json: "
 };
 
+// Test names show the expected message, not the bytes of the case.
+void PrintTo(const BadModel& c, std::ostream* os) { *os << c.expected; }
+
 class ModelValidation : public ::testing::TestWithParam<BadModel> {};
 
 TEST_P(ModelValidation, NamesTheFileAndTheField) {

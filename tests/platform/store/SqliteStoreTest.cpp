@@ -83,6 +83,9 @@ struct BadFile {
     const char* reasonPart;  // expected in the message
 };
 
+// Test names show the case's name, not the bytes of the case.
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+
 class SqliteStoreRefuses : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(SqliteStoreRefuses, NamesTheFileAndLeavesItUntouched) {

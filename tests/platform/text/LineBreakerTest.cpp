@@ -43,6 +43,9 @@ struct BreakCase {
     const char* lines;
 };
 
+// Test names show the text and the width, not the bytes of the case.
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << '"' << c.text << "\" in " << c.width << " em"; }
+
 class LineBreakTable : public testing::TestWithParam<BreakCase> {};
 
 TEST_P(LineBreakTable, BreaksWhereExpected) {

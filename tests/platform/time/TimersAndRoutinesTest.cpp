@@ -35,8 +35,8 @@ struct TimeTest : test::EngineFixture, ::testing::Test {
 
 TEST_F(TimeTest, IntervalAndTimerFireOnGameTime) {
     int ticks = 0, once = 0;
-    engine->scheduler().Interval(1.0, [&] { ++ticks; }).AddTo(*probe);
-    engine->scheduler().Timer(2.5, [&] { ++once; }).AddTo(*probe);
+    engine->scheduler().Interval(*probe, tb::Until::Destroyed, 1.0, [&] { ++ticks; });
+    engine->scheduler().Timer(*probe, tb::Until::Destroyed, 2.5, [&] { ++once; });
     Frames(59);
     EXPECT_EQ(ticks, 0);
     Frames(1);  // the 60th frame brings game time to 1.0 s
@@ -50,8 +50,8 @@ TEST_F(TimeTest, IntervalAndTimerFireOnGameTime) {
 
 TEST_F(TimeTest, LongFrameFiresEveryMissedTickInOrder) {
     std::vector<int> order;
-    engine->scheduler().Interval(1.0, [&] { order.push_back(1); }).AddTo(*probe);
-    engine->scheduler().Timer(1.5, [&] { order.push_back(2); }).AddTo(*probe);
+    engine->scheduler().Interval(*probe, tb::Until::Destroyed, 1.0, [&] { order.push_back(1); });
+    engine->scheduler().Timer(*probe, tb::Until::Destroyed, 1.5, [&] { order.push_back(2); });
     engine->Step(3.2);  // frame 0 runs at time 0: nothing due yet
     engine->Step(0.0);
     EXPECT_THAT(order, ElementsAre(1, 2, 1, 1));
@@ -59,10 +59,9 @@ TEST_F(TimeTest, LongFrameFiresEveryMissedTickInOrder) {
 
 TEST_F(TimeTest, DisposedAndOwnerBoundSubscriptionsNeverFireAgain) {
     int lifetime = 0, active = 0, disposed = 0;
-    engine->scheduler().Interval(1.0, [&] { ++lifetime; }).AddTo(*object);
-    engine->scheduler().Interval(1.0, [&] { ++active; }).AddToActive(*probe);
-    auto sub = engine->scheduler().Interval(1.0, [&] { ++disposed; });
-    sub.AddTo(*probe);
+    engine->scheduler().Interval(*object, tb::Until::Destroyed, 1.0, [&] { ++lifetime; });
+    engine->scheduler().Interval(*probe, tb::Until::Inactive, 1.0, [&] { ++active; });
+    auto sub = engine->scheduler().Interval(*probe, tb::Until::Destroyed, 1.0, [&] { ++disposed; });
     sub.Dispose();
     Seconds(1.0);
     EXPECT_EQ(lifetime, 1);
@@ -84,6 +83,56 @@ TEST_F(TimeTest, DisposedAndOwnerBoundSubscriptionsNeverFireAgain) {
     EXPECT_EQ(engine->scheduler().PendingCount(), 0u);
 }
 
+// A component that starts its timers and forgets them, as most do: nobody
+// disposes anything, and the callbacks touch the component itself.
+class Forgetful : public tb::Component {
+    TB_COMPONENT(Forgetful)
+public:
+    int* calls = nullptr;
+    int own = 0;
+    void Start() override {
+        engine().scheduler().Interval(*this, tb::Until::Destroyed, 1.0, [this] { Hit(); });
+        engine().scheduler().Timer(*this, tb::Until::Destroyed, 2.0, [this] { Hit(); });
+        engine().scheduler().Timer(*this, tb::Until::Inactive, 2.0, [this] { Hit(); });
+    }
+    void Hit() {
+        ++own;  // a use after free under the sanitizers if it ever ran late
+        ++*calls;
+    }
+};
+
+TEST_F(TimeTest, AComponentDestroyedWithoutDisposingNeverHearsItsTimers) {
+    int calls = 0;
+    for (bool wholeObject : {false, true}) {
+        SCOPED_TRACE(wholeObject ? "object destroyed" : "component destroyed");
+        tb::GameObject& owner = object->CreateChild("Forgetful");
+        owner.AddComponent<Forgetful>().calls = &calls;
+        Frames(1);  // started
+        auto* forgetful = owner.GetComponent<Forgetful>();
+        if (wholeObject) {
+            engine->scenes().Destroy(owner);
+        } else {
+            engine->scenes().Destroy(*forgetful);
+        }
+        Frames(1);
+        calls = 0;
+        Seconds(5.0);
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+// A timer asked for by an owner that is already past its period never runs.
+TEST_F(TimeTest, OwnersPastTheirPeriodDisposeNewTimersAtOnce) {
+    int fired = 0;
+    probe->SetEnabled(false);
+    auto late = engine->scheduler().Timer(*probe, tb::Until::Inactive, 0.1, [&] { ++fired; });
+    EXPECT_TRUE(late.IsDisposed());
+    object->SetActive(false);
+    EXPECT_TRUE(engine->scheduler().Timer(*object, tb::Until::Inactive, 0.1, [&] { ++fired; }).IsDisposed());
+    Seconds(1.0);
+    EXPECT_EQ(fired, 0);
+}
+
 tb::Routine Waits(std::vector<std::string>& log, const TimeTest& t) {
     log.push_back("begin@" + std::to_string(t.Frame()));
     co_await tb::NextFrame();
@@ -99,8 +148,8 @@ tb::Routine Waits(std::vector<std::string>& log, const TimeTest& t) {
 TEST_F(TimeTest, FinishedBoundSubscriptionsDoNotPileUp) {
     int fired = 0;
     for (int i = 0; i < 1000; ++i) {
-        engine->scheduler().Timer(0.01, [&] { ++fired; }).AddTo(*probe);
-        engine->scheduler().Timer(0.01, [&] { ++fired; }).AddToActive(*probe);
+        engine->scheduler().Timer(*probe, tb::Until::Destroyed, 0.01, [&] { ++fired; });
+        engine->scheduler().Timer(*probe, tb::Until::Inactive, 0.01, [&] { ++fired; });
         engine->Step(1.0 / 60.0);
     }
     EXPECT_EQ(fired, 2000);

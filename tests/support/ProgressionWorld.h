@@ -1,4 +1,4 @@
-// A small farm for the progression tests: the services the level-up popup
+// A small farm for the level-up and mission tests: the services the level-up popup
 // and the mission panel talk to (event bus, catalogue, language, sound,
 // the money registry, the ad service on a network the test answers), an
 // avatar without a body (tests place it by hand), the camera rig, the
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Scenes.h"
 #include "commerce/UIMission.h"
 #include "core/DataManager.h"
 #include "core/EventDispatcher.h"
@@ -30,6 +31,7 @@
 #include "platform/store/MemoryStore.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiLayoutLoader.h"
 #include "platform/ui/UiSystem.h"
 #include "player/AvatarPrefabs.h"
 #include "player/PlayerController.h"
@@ -131,7 +133,9 @@ struct World {
             manager.targetArrowLookat.emplace_back(point);
         }
         BuildCameraRig(s, avatar);
-        BuildFarmCanvas(s, &controller);
+        tb::UiLayoutLoader screens;
+        RegisterFarmScreens(screens);
+        BuildFarmCanvas(s, screens, &controller);
     }
 
     void Frames(int n, const std::function<void()>& inject = {}) {

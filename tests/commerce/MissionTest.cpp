@@ -6,7 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "ProgressionWorld.h"
+#include "support/ProgressionWorld.h"
 #include "core/PlayerPrefSave.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

@@ -12,6 +12,12 @@ struct AxisCase {
     float horizontal, vertical;
 };
 
+// Test names show the keys held, not the bytes of the case.
+void PrintTo(const AxisCase& c, std::ostream* os) {
+    if (c.held.empty()) *os << "none";
+    for (size_t i = 0; i < c.held.size(); ++i) *os << (i ? "+" : "") << tb::KeyName(c.held[i]);
+}
+
 class KeyAxes : public ::testing::TestWithParam<AxisCase> {};
 
 TEST_P(KeyAxes, ArrowsAndWasdSnapAndOppositesCancel) {

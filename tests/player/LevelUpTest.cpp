@@ -5,7 +5,7 @@
 // either button; Space means nothing while the popup is hidden.
 #include <algorithm>
 
-#include "ProgressionWorld.h"
+#include "support/ProgressionWorld.h"
 #include "core/PlayerPrefSave.h"
 #include "core/SCR_Pool.h"
 #include "platform/ui/CanvasGroup.h"
@@ -59,10 +59,7 @@ struct LevelUpTest : ::testing::Test {
         catalogue.dataProduct.listProduct[kCheese].levelUnlock = 4;
         world = std::make_unique<World>(store, catalogue);
     }
-    void TearDown() override {
-        world.reset();
-        CanvasHelper::Reset();
-    }
+    void TearDown() override { world.reset(); }
 
     UILevelUp& Popup() { return world->LevelUp(); }
     // Arrives at `level` as the experience rule does: the level is saved, then announced.
@@ -226,8 +223,7 @@ TEST_F(LevelUpTest, TheFarmStartingHidesThePopupWithoutEndingAShowing) {
 TEST_F(LevelUpTest, TheSpaceHintShowsOnlyOnADesktop) {
     for (bool desktop : {true, false}) {
         world.reset();
-        CanvasHelper::IsPC = desktop;
-        world = std::make_unique<World>(store, catalogue);
+        world = std::make_unique<World>(store, catalogue, [desktop](tb::Scene&) { CanvasHelper::SetIsPC(desktop); });
         EXPECT_EQ(Popup().key->activeSelf(), desktop);
     }
 }
