@@ -180,7 +180,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, PlayerController* player) {
     canvas.SetMatchWidthOrHeight(0.5f);
     // Fitted like the start canvas, so the mission card and the action
     // panel keep their places against the HUD on every screen shape.
-    canvasObject.AddComponent<CanvasReferenceScaler>();
+    canvasObject.AddComponent<CanvasReferenceScaler>().recordsFlags = false;
     // Under the start scene's interface (HUD, popups, loading screen).
     canvas.SetSortingOrder(-10);
     out.canvas = &canvasObject;
@@ -208,7 +208,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, PlayerController* player) {
     auto& popupCanvas = popupObject.AddComponent<tb::Canvas>();
     popupCanvas.SetReferenceResolution(tb::Canvas::kDefaultReference);
     popupCanvas.SetMatchWidthOrHeight(0.5f);
-    popupObject.AddComponent<CanvasReferenceScaler>();
+    popupObject.AddComponent<CanvasReferenceScaler>().recordsFlags = false;
     popupCanvas.SetSortingOrder(10);
     LoadScreen(loader, "level_up", popupObject);
     return out;

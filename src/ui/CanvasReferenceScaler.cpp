@@ -29,7 +29,7 @@ void CanvasReferenceScaler::Start() {
     if (!canvas) return;
     baseReference_ = canvas->referenceResolution();
     baseMatch_ = canvas->matchWidthOrHeight();
-    if (!registered_) {
+    if (recordsFlags && !registered_) {
         registered_ = true;
         ++g_liveScalers;
     }
@@ -48,16 +48,17 @@ void CanvasReferenceScaler::Fit(glm::vec2 screen) {
     if (!canvas || screen.x <= 0.0f || screen.y <= 0.0f) return;
     const float w = baseReference_.x;
     const float aspect = screen.y / screen.x;
-    if (double(aspect) >= kTallAspect) {
-        CanvasHelper::LandScape = false;
+    const bool tall = double(aspect) >= kTallAspect;
+    if (tall) {
         canvas->SetReferenceResolution({w, w * aspect});
         canvas->SetMatchWidthOrHeight(baseMatch_);
     } else {
-        CanvasHelper::LandScape = true;
         canvas->SetReferenceResolution(baseReference_);
         canvas->SetMatchWidthOrHeight(1.0f);
     }
     canvas->MarkLayoutDirty();
+    if (!recordsFlags) return;
+    CanvasHelper::LandScape = !tall;
     CanvasHelper::IsPC = !CanvasHelper::IsMobilePlatform();
 }
 

@@ -20,6 +20,9 @@ public:
     static constexpr double kTallAspect = 1.777;
 
     tb::Handle<tb::Canvas> cs;  // the canvas's scaler: reference resolution and match
+    // The start canvas records what it measured in CanvasHelper; the farm's
+    // canvases fit by the same rule and leave the flags alone.
+    bool recordsFlags = true;
 
     glm::vec2 GetScreenReferenceResolution() const;
 

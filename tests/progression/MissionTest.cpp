@@ -227,7 +227,9 @@ TEST_F(MissionTest, WalkingToThePlaceAlwaysShowsOneArrowPointingAtItAsSeen) {
                     EXPECT_GT(glm::dot(tip, glm::normalize(toGoal)), 0.99f);
                 } else {
                     ++worldSteps;
-                    if (d >= UIMission::kNearDistance) EXPECT_TRUE(spotSeen) << "the world arrow shows in view";
+                    if (d >= UIMission::kNearDistance) {
+                        EXPECT_TRUE(spotSeen) << "the world arrow shows in view";
+                    }
                     const glm::vec3 tip = world->worldArrow->transform().position();
                     EXPECT_NEAR(tip.y - spot.y, c.height * UIMission::kMetresPerFarmUnit, 1e-3f);
                     // As the player sees it, the tip touches the spot.
