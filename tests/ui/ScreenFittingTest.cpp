@@ -4,7 +4,16 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <functional>
+#include <memory>
+
 #include "GameFixture.h"
+#include "core/CurrencyManager.h"
+#include "platform/text/TextSystem.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiServices.h"
+#include "rewards/AdOverlay.h"
+#include "ui/LanguageManager.h"
 #include "support/EngineFixture.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
@@ -110,6 +119,101 @@ TEST(RotateToCameraTest, LabelsTurnTowardTheCameraAndSettle) {
     const glm::quat a = glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 1, 0));
     const glm::quat b = -glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
     EXPECT_NEAR(glm::degrees(glm::angle(RotateToCamera::Nlerp(a, b, 0.5f))), 20.0f, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Every label of every screen, in every language, with every text it can
+// show, laid out by the real text layer at the phone shape: a label must
+// hold its text (best fit may shrink it, but not below its minimum), and a
+// wrapped label must not leave a scrap (one character or a short word) alone
+// on its last line.
+struct TextFitTest : uitest::GameFixture {
+    tb::TextSystem textSystem;
+    std::unique_ptr<tb::TextSystemUiText> realText;
+
+    void SetUp() override {
+        uitest::GameFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(textSystem.AddStandardFonts(error)) << error;
+        realText = std::make_unique<tb::TextSystemUiText>(textSystem);
+    }
+
+    // The texts a label is given while the game runs; its own text otherwise.
+    std::vector<std::string> TextsOf(const std::string& path, const tb::Text& label) {
+        LanguageManager& language = *LanguageManager::instance;
+        auto ends = [&](const char* tail) {
+            const std::string t(tail);
+            return path.size() >= t.size() && path.compare(path.size() - t.size(), t.size(), t) == 0;
+        };
+        std::vector<std::string> texts;
+        if (ends("UIMission/Des")) {
+            for (const Mission& m : catalogue.dataMission.listMission) texts.push_back(language.GetValueLanguage(m.idLanguage));
+        } else if (ends("ItemNew/Caption")) {
+            for (const levelUp& level : catalogue.dataLevelUp)
+                for (int id : level.idName) texts.push_back(language.GetValueLanguage(id));
+            for (const ItemProduct& p : catalogue.dataProduct.listProduct)
+                texts.push_back(language.GetValueLanguage(p.idLanguage));
+        } else if (ends("UIAdOverlay/Countdown/Text")) {
+            for (bool rewarded : {true, false}) texts.push_back(AdOverlay::CountdownText(rewarded, 30.0f));
+        } else if (ends("Gold/Text") || ends("Gem/Text") || ends("ItemGold/Amount") || ends("ItemGem/Amount")) {
+            texts = {CurrencyManager::Convert(999999.0), CurrencyManager::Convert(888.88e6)};
+        } else if (ends("Level/Bar/Track/Text")) {
+            texts = {"88888/88888"};
+        } else if (!label.text.empty()) {
+            texts.push_back(label.text);
+        }
+        return texts;
+    }
+};
+
+void ActivateAll(tb::GameObject& g) {
+    g.SetActive(true);
+    for (const auto& child : g.children()) ActivateAll(*child);
+}
+
+void ForEachText(tb::GameObject& g, const std::string& path, const std::function<void(const std::string&, tb::Text&)>& fn) {
+    const std::string here = path.empty() ? g.name() : path + "/" + g.name();
+    if (auto* label = g.GetComponent<tb::Text>()) fn(here, *label);
+    for (const auto& child : g.children()) ForEachText(*child, here, fn);
+}
+
+TEST_F(TextFitTest, EveryLabelOfEveryScreenFitsItsTextInEveryLanguage) {
+    StartGame({1080.0f, 1920.0f});
+    game->ui().SetTextEngine(realText.get());
+    SkipLoading();
+    ASSERT_NE(LanguageManager::instance, nullptr);
+    const char* const kCanvases[] = {"Canvas", "CanvasFarm", "CanvasFarmPopup", "CanvasAds"};
+    for (LanguageColumn column : {LanguageColumn::eng, LanguageColumn::vni, LanguageColumn::cn}) {
+        LanguageManager::instance->SetLanguage(column);
+        game->Frames(1);
+        int checked = 0;
+        for (const char* name : kCanvases) {
+            tb::GameObject* root = Find(name);
+            ASSERT_NE(root, nullptr) << name;
+            ActivateAll(*root);
+            tb::Canvas& canvas = *root->GetComponent<tb::Canvas>();
+            ForEachText(*root, "", [&](const std::string& path, tb::Text& label) {
+                for (const std::string& text : TextsOf(path, label)) {
+                    label.text = text;
+                    canvas.MarkLayoutDirty();
+                    canvas.UpdateLayout();
+                    const glm::vec2 box(tb::RectOf(label.gameObject()).rect().w, tb::RectOf(label.gameObject()).rect().h);
+                    if (box.x <= 0.0f || box.y <= 0.0f) continue;  // sized by its text
+                    SCOPED_TRACE(testing::Message() << "language " << int(column) << ": " << path << " \"" << text
+                                                    << "\" in " << box.x << " x " << box.y);
+                    const tb::TextMetrics m = label.Measure(box);
+                    ++checked;
+                    EXPECT_TRUE(m.fits) << "the text overflows its label";
+                    if (!label.wrap || m.lineCount < 2) continue;
+                    EXPECT_GE(m.lastLineWidth, 0.2f * box.x) << "a scrap of the text wraps onto its own line";
+                }
+            });
+        }
+        EXPECT_GT(checked, 40) << "the screens' labels were reached";
+    }
 }
 
 }  // namespace
