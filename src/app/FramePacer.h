@@ -10,8 +10,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // The moment the next frame may start, given the time the current one
-    // finished; `now` itself when there is no target (0 or less) or the
-    // frame is late.
+    // finished; `now` itself when there is no target (0 or less).
     Clock::time_point NextFrameStart(Clock::time_point now, int targetFps) {
         if (targetFps <= 0) {
             started_ = false;
@@ -24,8 +23,8 @@ public:
             deadline_ = now + period;
             return deadline_;
         }
+        // Within a period of the last deadline, so the next one is still ahead.
         deadline_ += period;
-        if (deadline_ < now) deadline_ = now;
         return deadline_;
     }
 

@@ -68,13 +68,16 @@ float Text::AvoidScrapLine(UiTextEngine& te, const TextStyle& style) const {
     line.pixelSize = m.pixelSize;
     const float oneLine = te.Measure(text, line).size.x;
     if (oneLine <= 0.0f) return style.pixelSize;
-    // Lines break at words, so aim a little under the box.
-    const float smaller = std::floor(m.pixelSize * float(m.lineCount - 1) * style.box.x * 0.94f / oneLine);
-    if (smaller < style.minPixelSize) return style.pixelSize;
+    // The size at which the text would just fill one line fewer; lines
+    // break at words, so a step or two under it may be needed.
+    const float estimate = std::floor(m.pixelSize * float(m.lineCount - 1) * style.box.x / oneLine);
     TextStyle tried = style;
-    tried.pixelSize = smaller;
-    const TextMetrics t = te.Measure(text, tried);
-    return t.fits && t.lineCount < m.lineCount ? smaller : style.pixelSize;
+    for (float px = std::min(estimate, m.pixelSize - 1.0f); px >= style.minPixelSize && px >= estimate - 3.0f; --px) {
+        tried.pixelSize = px;
+        const TextMetrics t = te.Measure(text, tried);
+        if (t.fits && t.lineCount < m.lineCount) return px;
+    }
+    return style.pixelSize;
 }
 
 TextMetrics Text::Measure(glm::vec2 box) const {
