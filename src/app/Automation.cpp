@@ -100,6 +100,10 @@ void Automation::StartGame() {
     tap_.reset();
     game_ = std::make_unique<Game>(GameOptions{&store_, &clock_, seed_, &catalogue_, platform_});
     game_->SetFrameFeeder([this] { FeedFrame(); });
+    // With a picture the interface is fitted to it from the first frame, so
+    // screenshots and element positions match the --size asked for.
+    if (platform_ && platform_->window)
+        game_->SetScreenSize(platform_->window->DrawableWidth(), platform_->window->DrawableHeight());
 }
 
 void Automation::Shutdown() {

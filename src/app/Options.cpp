@@ -17,6 +17,16 @@ bool ParseNumber(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// "WxH" with two whole numbers from kMinSide to kMaxSide.
+bool ParseSize(std::string_view text, int& width, int& height) {
+    constexpr int kMinSide = 64;
+    constexpr int kMaxSide = 8192;
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    if (!ParseNumber(text.substr(0, x), width) || !ParseNumber(text.substr(x + 1), height)) return false;
+    return width >= kMinSide && width <= kMaxSide && height >= kMinSide && height <= kMaxSide;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -30,6 +40,7 @@ const char* UsageText() {
            "  --control           read automation commands (JSON lines) on stdin\n"
            "  --script FILE       run the automation commands in FILE\n"
            "  --screenshot PATH   save a PNG of the last frame (with --frames N)\n"
+           "  --size WxH          window or offscreen picture size, e.g. 1080x2340\n"
            "  --gallery           show every model and icon, page by page (arrow keys turn)\n"
            "  --page N            with --gallery: start on page N and stay there\n"
            "  --log-level LEVEL   debug, info, warn, error or off (default info)\n"
@@ -110,6 +121,14 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
                 return false;
             }
             out.frames = frames;
+        } else if (arg == "--size") {
+            const char* v = value("a size WxH");
+            if (!v) return false;
+            if (!ParseSize(v, out.width, out.height)) {
+                error = std::string("--size needs WIDTHxHEIGHT, each from 64 to 8192 (e.g. 1080x2340), not \"") + v +
+                        "\"";
+                return false;
+            }
         } else if (arg == "--log-level") {
             const char* v = value("a level");
             if (!v) return false;
@@ -141,5 +160,9 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     }
     // Automation runs without a window unless a picture was asked for.
     if ((out.control || !out.scriptPath.empty()) && !out.offscreen) out.headless = true;
+    if (out.width && out.headless) {
+        error = "--size needs a picture (a window or --offscreen)";
+        return false;
+    }
     return true;
 }

@@ -18,6 +18,9 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
     std::string logLevel;
+    // --size WxH: the window's (or the offscreen picture's) size in window units.
+    int width = 0;  // 0: the window's default shape
+    int height = 0;
 };
 
 // Parses argv; on a bad command line returns false with a one-line reason.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/Automation.h"
+#include "app/FramePacer.h"
 #include "app/Gallery.h"
 #include "app/Icons.h"
 #include "app/Options.h"
@@ -108,6 +109,7 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
     tb::Input& input = *platform.input;
     auto last = steady_clock::now();
     int64_t frame = 0;
+    FramePacer pacer;
     while (!g_stop) {
         Game& game = automation.game();
         tb::Engine& engine = game.engine();
@@ -123,6 +125,10 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
         }
         if (quit || engine.quitRequested() || game.failed()) break;
         if (input.GetKeyDown(tb::Key::F11)) window.SetFullscreen(!window.IsFullscreen());
+        // Pointer positions follow the window's shape (a resize, F11); the
+        // canvas re-fits itself when the screen size it is given changes.
+        input.SetScreenSize({float(window.Width()), float(window.Height())},
+                            {float(window.DrawableWidth()), float(window.DrawableHeight())});
 
         const auto now = steady_clock::now();
         double dt = duration<double>(now - last).count();
@@ -154,6 +160,9 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
             break;
         }
         window.SwapBuffers();
+        // Hold the frame-rate target whatever the display does (vsync off,
+        // a 144 Hz screen); fixed-frame runs go as fast as they can.
+        if (!options.frames) std::this_thread::sleep_until(pacer.NextFrameStart(steady_clock::now(), engine.targetFrameRate()));
     }
     return 0;
 }
@@ -211,6 +220,10 @@ int RunProgram(int argc, char** argv) {
         window = std::make_unique<tb::Window>();
         tb::WindowConfig config;
         config.mode = options.offscreen ? tb::WindowMode::Offscreen : tb::WindowMode::Windowed;
+        if (options.width > 0) {
+            config.width = options.width;
+            config.height = options.height;
+        }
         if (!window->Open(config, error)) return Fail(error);
         startup.Mark("window");
     }

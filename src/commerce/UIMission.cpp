@@ -47,10 +47,8 @@ tb::GameObject* Entry(const std::vector<tb::Handle<tb::GameObject>>& list, int i
 }  // namespace
 
 float UIMission::ArrowHeight(int mission) {
-    // The heights are tuned in farm units, higher for the taller places
-    // (a field, a pen or machine, the counter, the house); our farm is built
-    // in metres around a 1.8 m farmer, where a farm unit is 0.4 m, so the
-    // arrow floats just over the roof of each place and stays in view.
+    // Higher for the taller places (a field, a pen or machine, the counter,
+    // the house), so the arrow floats clear of each place's roof line.
     float units = 15.0f;
     if (mission <= 1) {
         units = 5.0f;
@@ -60,6 +58,13 @@ float UIMission::ArrowHeight(int mission) {
         units = 10.0f;
     }
     return units * kMetresPerFarmUnit;
+}
+
+glm::vec3 UIMission::ArrowSpot(const glm::vec3& spot, const glm::vec3& eye, float height) {
+    const float above = eye.y - spot.y;
+    if (above <= height + 0.5f) return spot + glm::vec3(0.0f, height, 0.0f);
+    // Slide up the line of sight until the point is `height` above the spot.
+    return spot + (eye - spot) * (height / above);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------
@@ -244,14 +249,21 @@ void UIMission::LateUpdate() {
     if (!player) return;
     const glm::vec3 goalPosition = goal->transform().position();
     const float d = glm::distance(player->transform().position(), goalPosition);
-    if (d < kNearDistance) {
+    tb::GameObject* over = Entry(manager->targetArrowLookat, m);
+    // The world arrow takes over near the place and as soon as its spot is
+    // in view, so walking towards a place never leaves both arrows hidden and
+    // the card's arrow never points at a place the player already sees.
+    if (d < kNearDistance || (over && InView(over->transform().position()))) {
         if (arrow) arrow->gameObject().SetActive(false);
-        tb::GameObject* over = Entry(manager->targetArrowLookat, m);
         if (!worldArrow) return;
         worldArrow->SetActive(over != nullptr);
-        if (over)
-            worldArrow->transform().SetPosition(over->transform().position() +
-                                                glm::vec3(0.0f, ArrowHeight(m), 0.0f));
+        if (over) {
+            const glm::vec3 spot = over->transform().position();
+            const tb::CameraBrain* brain = tb::CameraBrain::Of(engine());
+            const float height = ArrowHeight(m);
+            worldArrow->transform().SetPosition(brain ? ArrowSpot(spot, brain->Output().position, height)
+                                                      : spot + glm::vec3(0.0f, height, 0.0f));
+        }
         return;
     }
     if (worldArrow) worldArrow->SetActive(false);
@@ -259,6 +271,14 @@ void UIMission::LateUpdate() {
     arrow->gameObject().SetActive(true);
     arrow->transform().SetLocalScale(glm::vec3(1.0f));
     PointArrowAt(*arrow, goalPosition);
+}
+
+bool UIMission::InView(const glm::vec3& world) const {
+    const tb::CameraBrain* brain = tb::CameraBrain::Of(engine());
+    if (!brain) return false;
+    const glm::vec3 v = brain->WorldToViewportPoint(world);
+    return v.z > 0.0f && v.x >= kViewMarginX && v.x <= 1.0f - kViewMarginX && v.y >= kViewBottom &&
+           v.y <= kViewTop;
 }
 
 void UIMission::PointArrowAt(tb::RectTransform& arrow, const glm::vec3& world) {

@@ -4,7 +4,8 @@
 // the index on (5 is followed by 7) and plays the tick before the next task
 // shows. Once the list is done the panel stays hidden and OnChangeTutorial
 // tells the HUD. Each frame the on-screen arrow points at the task's place
-// while the avatar is far from it; near it, the world arrow floats over it.
+// while it is out of view; near it or once it is in view, the world arrow
+// floats over it, its tip on the place as the player sees it.
 #pragma once
 #include <glm/vec4.hpp>
 
@@ -26,7 +27,17 @@ class UIMission : public tb::Component {
     TB_COMPONENT(UIMission)
 public:
     static constexpr int kLastMission = 8;         // the tutorial's missions are 0 .. 8
-    static constexpr float kNearDistance = 10.0f;  // metres: the world arrow takes over
+    // Heights and distances are tuned in farm units; our farm is built in
+    // metres around a 1.8 m farmer, where a farm unit is 0.4 m.
+    static constexpr float kMetresPerFarmUnit = 0.4f;
+    // Nearer than this (10 farm units) the world arrow takes over; it also
+    // does as soon as its spot is in view, so one arrow always shows.
+    static constexpr float kNearDistance = 10.0f * kMetresPerFarmUnit;
+    // The part of the view (0..1, y up) in which a spot counts as seen: clear
+    // of the screen's edges and of the HUD along the top.
+    static constexpr float kViewMarginX = 0.06f;
+    static constexpr float kViewBottom = 0.06f;
+    static constexpr float kViewTop = 0.82f;
     static constexpr float kArrowBob = -150.0f;    // anchored Y the on-screen arrow bobs to
     static constexpr float kTickSeconds = 0.5f;    // the tick's bounce, then the hide
     static constexpr double kNextSeconds = 1.0;    // hidden this long before the next task
@@ -46,8 +57,13 @@ public:
     glm::vec4 colorComplete{0.31f, 0.541f, 0.231f, 1.0f};
 
     // Height above targetArrowLookat[m] at which the world arrow floats, in metres.
-    static constexpr float kMetresPerFarmUnit = 0.4f;
     static float ArrowHeight(int mission);
+    // Where the world arrow's tip goes for a spot seen from `eye`: `height`
+    // above the spot's ground level, on the line of sight from the eye to the
+    // spot, so that the tip touches the spot on screen instead of marking
+    // whatever stands behind it. Straight over the spot when the eye is no
+    // higher than that.
+    static glm::vec3 ArrowSpot(const glm::vec3& spot, const glm::vec3& eye, float height);
 
     void SetInfoMission(int id);
     void OnUpdateMission(const MessageMission& m);
@@ -72,6 +88,7 @@ private:
     void ActionComplete();
     void OnChangeLaguage();
     void PointArrowAt(tb::RectTransform& arrow, const glm::vec3& world);
+    bool InView(const glm::vec3& world) const;
     int MissionCount() const;
     tb::Subscription hideStep_;
     tb::Subscription nextStep_;

@@ -14,13 +14,16 @@ void BuildWeatherManagerPrefab(tb::GameObject& at, PrefabValues& values, LayoutC
     auto& weather = at.AddComponent<WeatherManager>();
     tb::GameObject& rain = layout::AddAnchor(at, "RainEffect", glm::vec3(0.0f), false);
     auto& view = rain.AddComponent<tb::RainView>();
-    // Heavier, brighter streaks than the platform's default, so the boost
-    // reads at phone size from the high follow camera.
-    view.settings.dropCount = values.Int("drops", 1100, 50, 5000);
+    // Dense, heavy streaks and splashes on the ground, so the boost reads as
+    // rain at a glance at phone size from the high follow camera.
+    view.settings.dropCount = values.Int("drops", 2000, 50, 5000);
     view.settings.radius = values.Float("radius", view.settings.radius, 2.0f, 100.0f);
-    view.settings.streakLength = 1.1f;
-    view.settings.streakWidth = 0.055f;
-    view.settings.color = {0.86f, 0.91f, 1.0f, 0.7f};
+    view.settings.streakLength = 1.4f;
+    view.settings.streakWidth = 0.065f;
+    view.settings.color = {0.86f, 0.91f, 1.0f, 0.8f};
+    view.settings.splashSeconds = 0.3f;
+    view.settings.splashSize = 0.35f;
+    view.settings.splashCount = 600;
     rain.AddComponent<RainFx>();
     weather.perRain = &rain;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/CurrencyManager.h"
+#include "farm/WeatherManager.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/scene/Engine.h"
@@ -23,6 +24,9 @@ constexpr glm::vec4 kCream{0.965f, 0.906f, 0.784f, 1.0f};
 constexpr glm::vec4 kWood{0.690f, 0.478f, 0.290f, 1.0f};
 constexpr glm::vec4 kWhite{0.984f, 0.969f, 0.937f, 1.0f};
 constexpr glm::vec4 kInk{0.227f, 0.180f, 0.157f, 1.0f};
+constexpr glm::vec4 kRain{0.322f, 0.627f, 0.878f, 1.0f};
+constexpr glm::vec4 kRainDark{0.169f, 0.404f, 0.639f, 1.0f};
+constexpr float kBadgeSize = 64.0f;
 
 tb::Image& Box(tb::GameObject& parent, const char* name, glm::vec2 centre, glm::vec2 size, glm::vec4 colour,
                float radius) {
@@ -86,6 +90,18 @@ GrowthTimer& GrowthTimer::Create(tb::Canvas& canvas, tb::GameObject& worldTarget
     tb::Image& picture = Box(root, "Icon", iconCentre, {kIconSize - 22.0f, kIconSize - 22.0f}, kWhite, 0.0f);
     picture.sprite = icon;
     picture.preserveAspect = true;
+
+    // The rain badge sits over the pill's right end, like a notice badge.
+    tb::Image& badge = Box(root, "RainBadge", {kWidth * 0.5f - 8.0f, kHeight * 0.5f - 4.0f},
+                           {kBadgeSize, kBadgeSize}, kWhite, kBadgeSize * 0.5f);
+    badge.borderWidth = 4.0f;
+    badge.borderColor = kRainDark;
+    tb::Image& drop = Box(badge.gameObject(), "Icon", {0.0f, 0.0f}, {kBadgeSize - 14.0f, kBadgeSize - 14.0f}, kWhite,
+                          0.0f);
+    drop.sprite = "rain";
+    drop.preserveAspect = true;
+    badge.gameObject().SetActive(false);
+    timer.rainBadge = &badge.gameObject();
     return timer;
 }
 
@@ -93,9 +109,25 @@ void GrowthTimer::SetSecondsLeft(float seconds) {
     if (tb::Text* t = label.Get()) t->text = CurrencyManager::ConvertTime(int(std::ceil(std::max(0.0f, seconds))));
 }
 
-void GrowthTimer::OnEnable() { Place(); }
+void GrowthTimer::OnEnable() {
+    ShowRain(WeatherManager::instance && WeatherManager::instance->isRaining);
+    Place();
+}
 
-void GrowthTimer::LateUpdate() { Place(); }
+void GrowthTimer::LateUpdate() {
+    const bool raining = WeatherManager::instance && WeatherManager::instance->isRaining;
+    if (raining != raining_) ShowRain(raining);
+    Place();
+}
+
+void GrowthTimer::ShowRain(bool raining) {
+    raining_ = raining;
+    if (tb::GameObject* badge = rainBadge.Get()) badge->SetActive(raining);
+    if (tb::Image* bar = fill.Get()) {
+        bar->color = raining ? kRain : kLeaf;
+        bar->borderColor = raining ? kRainDark : kLeafDark;
+    }
+}
 
 void GrowthTimer::Place() {
     tb::GameObject* world = target.Get();

@@ -3,7 +3,9 @@
 // `imgTime`) and the time left. The pill is placed every frame over a world
 // point (the field's "Timer" anchor), so it reads crisply from the follow
 // camera at phone size. The field shows and hides the pill's object (its
-// `objTimer`) and tweens the fill; the pill takes no taps.
+// `objTimer`) and tweens the fill; the pill takes no taps. While it rains
+// a rain-drop badge at the pill's right end and a rain-blue bar show that
+// the growth runs three times as fast.
 #pragma once
 #include <string>
 
@@ -29,6 +31,7 @@ public:
     tb::Handle<tb::Canvas> canvas;      // the canvas it is drawn on
     tb::Handle<tb::Image> fill;         // the bar (fill amount 0..1)
     tb::Handle<tb::Text> label;         // the time left
+    tb::Handle<tb::GameObject> rainBadge;  // shown while it rains
 
     // A pill under `canvas` (inactive, drawn under the canvas's later
     // children from index `siblingIndex`), following `worldTarget`.
@@ -43,4 +46,6 @@ public:
 
 private:
     void Place();
+    void ShowRain(bool raining);
+    bool raining_ = false;
 };

@@ -1,11 +1,17 @@
 // Rain, the first timed boost: while it rains every facility countdown falls
 // three seconds a tick, the rain effect falls around the camera with its own
-// sound and the sun dims. One manager per farm scene; `instance` points to it
+// sound, and the whole view turns to rain: a grey-blue sky and fog, a dim
+// sun and a brighter, cooler ambient that softens the shadows. Everything
+// the rain changed is given back when it ends or when the farm is left in
+// the rain. One manager per farm scene; `instance` points to it
 // while it lives. The seconds left are saved on every tick ("RainyTime"), so
 // a rain survives a restart. While it lives the manager is also the engine's
 // RainSound service, through which the settings switch the rain's sound.
 #pragma once
 #include <functional>
+#include <optional>
+
+#include "platform/render/RenderTypes.h"
 
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -20,8 +26,10 @@ public:
     static inline WeatherManager* instance = nullptr;
     static constexpr float TIME_RAIN = 90.0f;
     // Sun intensity while it rains and otherwise.
-    static constexpr float kLightRain = 0.9f;
+    static constexpr float kLightRain = 0.55f;
     static constexpr float kLightClear = 1.0f;
+    // The view while it rains, made from the clear view it replaces.
+    static tb::Environment RainLook(const tb::Environment& clear);
     // Seconds after the manager first runs before a saved rain resumes.
     static constexpr double kStartCheckDelay = 2.0;
 
@@ -52,8 +60,11 @@ private:
     void RainyDay();
     void StartCountDownTime(float length, std::function<void()> complete);
     void CompleteRain();
-    void SetLight(float intensity);
+    // Puts the rain's look on the view (keeping the clear one) or gives the
+    // clear one back.
+    void SetRainLook(bool rain);
     RainFx* Effect() const;
 
     float lightIntensity_ = kLightClear;
+    std::optional<tb::Environment> clearLook_;  // the view as it was before the rain
 };

@@ -23,6 +23,7 @@
 #include "player/PlayerController.h"
 #include "player/SleepFx.h"
 #include "player/UIAction.h"
+#include "ui/CanvasReferenceScaler.h"
 #include "ui/UiLayouts.h"
 
 namespace {
@@ -177,6 +178,9 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     auto& canvas = canvasObject.AddComponent<tb::Canvas>();
     canvas.SetReferenceResolution(tb::Canvas::kDefaultReference);
     canvas.SetMatchWidthOrHeight(0.5f);
+    // Fitted like the start canvas, so the mission card and the action
+    // panel keep their places against the HUD on every screen shape.
+    canvasObject.AddComponent<CanvasReferenceScaler>().recordsFlags = false;
     // Under the start scene's interface (HUD, popups, loading screen).
     canvas.SetSortingOrder(-10);
     out.canvas = &canvasObject;
@@ -202,6 +206,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     auto& popupCanvas = popupObject.AddComponent<tb::Canvas>();
     popupCanvas.SetReferenceResolution(tb::Canvas::kDefaultReference);
     popupCanvas.SetMatchWidthOrHeight(0.5f);
+    popupObject.AddComponent<CanvasReferenceScaler>().recordsFlags = false;
     popupCanvas.SetSortingOrder(10);
     LoadScreen(screens, "level_up", popupObject);
     return out;

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include <glm/trigonometric.hpp>
+
 #include "core/GameManager.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SingleInstance.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/tween/Tweens.h"
 
 CameraOverview* CameraOverview::instance = nullptr;
@@ -68,12 +71,28 @@ void CameraOverview::ViewTargetTutorial(tb::Transform& target) {
     });
 }
 
+float CameraOverview::FramedFov(float fov, float aspect) {
+    if (!(aspect > kWidestFramedAspect)) return fov;
+    const float halfTan = std::tan(glm::radians(fov) * 0.5f) * kWidestFramedAspect / aspect;
+    return glm::degrees(2.0f * std::atan(halfTan));
+}
+
 void CameraOverview::LateUpdate() {
     tb::VirtualCamera* cam = mainCam.Get();
     if (!cam) return;
+    const tb::UiSystem* ui = engine().GetService<tb::UiSystem>();
+    const glm::vec2 screen = ui ? ui->screenSize() : glm::vec2(0.0f);
+    const float goal = screen.y > 0.0f ? FramedFov(targetFov, screen.x / screen.y) : targetFov;
     float& fov = cam->lens.fieldOfView;
-    if (fov == targetFov) return;
-    fov += (targetFov - fov) * 0.1f;
-    // A tenth of the rest never quite arrives: settle once it cannot be seen.
-    if (std::fabs(targetFov - fov) < 0.01f) fov = targetFov;
+    if (fov == goal) return;
+    // A changed screen shape re-frames at once; a zoom glides.
+    if (goal != shownGoal_ && targetFov == shownTarget_) {
+        fov = goal;
+    } else {
+        fov += (goal - fov) * 0.1f;
+        // A tenth of the rest never quite arrives: settle once it cannot be seen.
+        if (std::fabs(goal - fov) < 0.01f) fov = goal;
+    }
+    shownGoal_ = goal;
+    shownTarget_ = targetFov;
 }

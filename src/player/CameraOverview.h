@@ -19,6 +19,13 @@ public:
     static constexpr float kFovFar = 80.0f;
     static constexpr float kGlideSeconds = 1.0f;
     static constexpr double kHoldSeconds = 2.0;
+    // The farm is framed for tall screens. On a screen wider than 4:3 the
+    // lens narrows so that it sees no more across than a 4:3 screen would;
+    // a desktop or 21:9 window then shows the farm, not the land beyond it.
+    static constexpr float kWidestFramedAspect = 4.0f / 3.0f;
+    // The vertical field of view shown for a lens on a screen of this
+    // width / height.
+    static float FramedFov(float fov, float aspect);
 
     static CameraOverview* instance;
 
@@ -45,4 +52,6 @@ private:
     static void SetLive(const tb::Handle<tb::VirtualCamera>& camera, bool live);
     void PlaceFollowPoint(const glm::vec3& position);
     tb::Subscription tutorialHold_;
+    float shownGoal_ = kFovNear;    // the lens last aimed at, after the screen's framing
+    float shownTarget_ = kFovNear;  // targetFov at that moment
 };

@@ -172,47 +172,76 @@ TEST_F(MissionTest, TheEndOfLoadingShowsTheStoredProgressAndSetsTheArrowBobbing)
     EXPECT_EQ(Panel().txtDes->text, "Walk over the ripe wheat to harvest it");
 }
 
-TEST_F(MissionTest, NearTheTargetTheWorldArrowTakesOverAndFarFromItTheScreenArrowPoints) {
+// Walking up to a task's place from far away, seen through the follow
+// camera: at every step exactly one arrow shows. The card's arrow points at
+// the place while it is out of view; the world arrow takes over near the
+// place or once its spot is in view, floats at the mission's height and
+// its tip lands on the spot on screen (not on whatever stands behind it).
+TEST_F(MissionTest, WalkingToThePlaceAlwaysShowsOneArrowPointingAtItAsSeen) {
     struct Case {
         int mission;
-        bool worldArrow;
         float height;  // farm units (see UIMission::kMetresPerFarmUnit)
-    } cases[] = {{0, true, 5.0f}, {3, true, 7.0f}, {6, false, 0.0f}, {8, true, 15.0f}};
+    } cases[] = {{0, 5.0f}, {3, 7.0f}, {6, 0.0f}, {8, 15.0f}};
+    // Where the walk starts, relative to the place: from the camera's side,
+    // from beyond the place (it starts behind the camera) and from the side.
+    const glm::vec3 starts[] = {{-30.0f, 0.0f, -20.0f}, {0.0f, 0.0f, 24.0f}, {26.0f, 0.0f, 0.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mission);
         Start(c.mission);
         const glm::vec3 goal = world->targets[size_t(c.mission)]->transform().position();
         ASSERT_EQ(Panel().target.Get(), world->targets[size_t(c.mission)].Get());
-
-        world->PlaceAvatar({0.0f, 0.0f, 0.0f});
-        world->Seconds(2.0);  // the camera has settled behind the avatar
-        EXPECT_TRUE(ScreenArrow().activeSelf());
-        EXPECT_EQ(ScreenArrowScale(), 1.0f);
-        EXPECT_FALSE(world->worldArrow->activeSelf());
-        // The tip (the arrow's local down) points at the target on screen.
+        const tb::GameObject* over = world->over[size_t(c.mission)].Get();
         const tb::CameraBrain* brain = tb::CameraBrain::Of(*world->engine);
-        const tb::RectTransform& arrow = *Panel().arrowRectTrans;
-        const glm::vec2 onScreen = arrow.canvas()->ScreenToCanvas(glm::vec2(brain->WorldToScreenPoint(goal)));
-        const float z = glm::radians(ScreenArrow().transform().localEulerAngles().z);
-        const glm::vec2 tip(std::sin(z), -std::cos(z));
-        EXPECT_GT(glm::dot(tip, glm::normalize(onScreen - arrow.CanvasPosition())), 0.99f);
-
-        world->PlaceAvatar(goal + glm::vec3(6.0f, 0.0f, 6.0f));  // 8.5 m away
-        world->Frames(2);
-        EXPECT_FALSE(ScreenArrow().activeSelf());
-        EXPECT_EQ(world->worldArrow->activeSelf(), c.worldArrow);
-        if (c.worldArrow) {
-            const glm::vec3 expected =
-                world->over[size_t(c.mission)]->transform().position() +
-                glm::vec3(0, c.height * UIMission::kMetresPerFarmUnit, 0);
-            EXPECT_LT(glm::distance(world->worldArrow->transform().position(), expected), 1e-4f);
+        for (const glm::vec3& start : starts) {
+            int screenSteps = 0, worldSteps = 0;
+            for (float t = 0.0f; t <= 1.0f; t += 1.0f / 48.0f) {
+                const glm::vec3 at = goal + start * (1.0f - t) + glm::vec3(0.0f, 0.0f, -0.5f) * t;
+                SCOPED_TRACE(testing::Message() << "mission " << c.mission << " from " << start.x << ","
+                                                << start.z << " at " << glm::distance(at, goal) << " m");
+                world->PlaceAvatar(at);
+                world->Seconds(0.4);  // the camera has settled behind the avatar
+                const bool screenArrow = ScreenArrow().activeSelf() && ScreenArrowScale() == 1.0f;
+                const bool worldArrow = world->worldArrow->activeSelf();
+                const float d = glm::distance(at, goal);
+                if (!over) {
+                    // No world arrow for this task: the card's arrow leads until
+                    // the avatar is at the place.
+                    EXPECT_FALSE(worldArrow);
+                    EXPECT_EQ(screenArrow, d >= UIMission::kNearDistance);
+                    continue;
+                }
+                ASSERT_NE(screenArrow, worldArrow) << "exactly one arrow shows";
+                const glm::vec3 spot = over->transform().position();
+                const glm::vec3 spotView = brain->WorldToViewportPoint(spot);
+                const bool spotSeen = spotView.z > 0 && spotView.x > 0 && spotView.x < 1 && spotView.y > 0 &&
+                                      spotView.y < 1;
+                if (screenArrow) {
+                    ++screenSteps;
+                    EXPECT_GE(d, UIMission::kNearDistance);
+                    // The tip (the arrow's local down) points at the place on screen.
+                    const tb::RectTransform& arrow = *Panel().arrowRectTrans;
+                    glm::vec3 onScreen3 = brain->WorldToScreenPoint(goal);
+                    glm::vec2 toGoal = arrow.canvas()->ScreenToCanvas(glm::vec2(onScreen3)) - arrow.CanvasPosition();
+                    if (onScreen3.z <= 0) toGoal = -toGoal;
+                    const float z = glm::radians(ScreenArrow().transform().localEulerAngles().z);
+                    const glm::vec2 tip(std::sin(z), -std::cos(z));
+                    EXPECT_GT(glm::dot(tip, glm::normalize(toGoal)), 0.99f);
+                } else {
+                    ++worldSteps;
+                    if (d >= UIMission::kNearDistance) {
+                        EXPECT_TRUE(spotSeen) << "the world arrow shows in view";
+                    }
+                    const glm::vec3 tip = world->worldArrow->transform().position();
+                    EXPECT_NEAR(tip.y - spot.y, c.height * UIMission::kMetresPerFarmUnit, 1e-3f);
+                    // As the player sees it, the tip touches the spot.
+                    const glm::vec3 tipView = brain->WorldToViewportPoint(tip);
+                    EXPECT_LT(glm::distance(glm::vec2(tipView), glm::vec2(spotView)), 0.01f);
+                }
+            }
+            if (over) {
+                EXPECT_GT(screenSteps, 0) << "the card's arrow leads from far away";
+                EXPECT_GT(worldSteps, 0) << "the world arrow shows at the place";
+            }
         }
-
-        world->PlaceAvatar(goal + glm::vec3(8.0f, 0.0f, 8.0f));  // 11.3 m away
-        world->Frames(2);
-        EXPECT_TRUE(ScreenArrow().activeSelf());
-        EXPECT_EQ(ScreenArrowScale(), 1.0f);
-        EXPECT_FALSE(world->worldArrow->activeSelf());
     }
 }
 

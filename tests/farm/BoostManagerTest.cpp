@@ -6,8 +6,11 @@
 #include "core/PlayerPrefSave.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FarmPrefabs.h"
+#include "farm/GrowthTimer.h"
 #include "farm/RainFx.h"
 #include "farm/WeatherManager.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/view/RainView.h"
 #include "ui/RainSound.h"
 
@@ -61,17 +64,49 @@ void BoostManagerTest::BuildWeatherManager(tb::GameObject& at) {
     weather.perRain = &rain;
 }
 
+// Rain reads at a glance: a darker grey-blue sky and fog closing in, a dim
+// sun, and more ambient against it (softer shadows).
+void ExpectRainLook(const tb::Environment& clear, const tb::Environment& rain) {
+    EXPECT_FLOAT_EQ(rain.sun.intensity, WeatherManager::kLightRain);
+    EXPECT_LT(rain.sun.intensity, 0.7f);
+    const glm::vec3 sky(rain.clearColor);
+    EXPECT_LT(sky.r + sky.g + sky.b, glm::vec3(clear.clearColor).r + clear.clearColor.g + clear.clearColor.b);
+    EXPECT_GE(sky.b, sky.r) << "grey-blue, not brown";
+    EXPECT_LT(sky.b - sky.r, 0.25f) << "grey, not the clear sky's blue";
+    EXPECT_TRUE(rain.fog.enabled);
+    EXPECT_EQ(rain.fog.color, sky);
+    EXPECT_LT(rain.fog.end, clear.fog.enabled ? clear.fog.end : 1e9f);
+    // The shadowed side gets ambient only: its share of the light rises.
+    const float clearShare = clear.ambient.intensity / (clear.ambient.intensity + clear.sun.intensity);
+    const float rainShare = rain.ambient.intensity / (rain.ambient.intensity + rain.sun.intensity);
+    EXPECT_GT(rainShare, clearShare + 0.15f);
+    EXPECT_EQ(rain.sun.direction, clear.sun.direction) << "the sun keeps its place";
+}
+
+void ExpectSameLook(const tb::Environment& a, const tb::Environment& b) {
+    EXPECT_EQ(a.clearColor, b.clearColor);
+    EXPECT_EQ(a.fog.enabled, b.fog.enabled);
+    EXPECT_EQ(a.fog.color, b.fog.color);
+    EXPECT_FLOAT_EQ(a.fog.start, b.fog.start);
+    EXPECT_FLOAT_EQ(a.fog.end, b.fog.end);
+    EXPECT_FLOAT_EQ(a.sun.intensity, b.sun.intensity);
+    EXPECT_EQ(a.sun.color, b.sun.color);
+    EXPECT_EQ(a.ambient.sky, b.ambient.sky);
+    EXPECT_FLOAT_EQ(a.ambient.intensity, b.ambient.intensity);
+}
+
 TEST_F(BoostManagerTest, RainPostsItsLengthAtOnceThenEverySecondAndEndsAfterNinetyTicks) {
     Make(true);
     world->Seconds(2.5);
     ASSERT_NE(WeatherManager::instance, nullptr);
     rainPosts->posts.clear();
 
+    const tb::Environment clear = world->view->environment();
     Weather().StartRain(0.0f);
     EXPECT_EQ(rainPosts->Values(), std::vector<float>{90.0f}) << "the badge reads 90s at once";
     EXPECT_TRUE(Weather().isRaining);
-    EXPECT_FLOAT_EQ(Weather().pointLight(), 0.9f);
-    EXPECT_FLOAT_EQ(world->view->environment().sun.intensity, 0.9f);
+    EXPECT_FLOAT_EQ(Weather().pointLight(), WeatherManager::kLightRain);
+    ExpectRainLook(clear, world->view->environment());
     ASSERT_NE(Effect(), nullptr);
     EXPECT_TRUE(Effect()->gameObject().activeInHierarchy());
     EXPECT_EQ(Effect()->gameObject().parent(), &Weather().gameObject());
@@ -93,7 +128,7 @@ TEST_F(BoostManagerTest, RainPostsItsLengthAtOnceThenEverySecondAndEndsAfterNine
     EXPECT_EQ(rainPosts->posts[91].value, 0.0f);
     EXPECT_FALSE(Weather().isRaining);
     EXPECT_FLOAT_EQ(PlayerPrefSave::RainyTime(), 0.0f);
-    EXPECT_FLOAT_EQ(world->view->environment().sun.intensity, 1.0f);
+    ExpectSameLook(world->view->environment(), clear);
     EXPECT_FALSE(Effect()->gameObject().activeSelf()) << "back in the pool";
     world->Frames(2);
     EXPECT_EQ(world->renderer->Stats().triangles, 0);
@@ -110,12 +145,45 @@ TEST_F(BoostManagerTest, RainPostsItsLengthAtOnceThenEverySecondAndEndsAfterNine
 TEST_F(BoostManagerTest, LeavingTheFarmInTheRainGivesTheViewItsSunBack) {
     Make(true);
     world->Seconds(2.5);
+    const tb::Environment clear = world->view->environment();
     Weather().StartRain(0.0f);
-    ASSERT_FLOAT_EQ(world->view->environment().sun.intensity, 0.9f);
+    ExpectRainLook(clear, world->view->environment());
     world->engine->scenes().Destroy(Weather().gameObject());
     world->Frames(1);
     EXPECT_EQ(WeatherManager::instance, nullptr);
-    EXPECT_FLOAT_EQ(world->view->environment().sun.intensity, 1.0f);
+    ExpectSameLook(world->view->environment(), clear);
+}
+
+// A growing field's pill tells that rain speeds it up: a rain-drop badge
+// and a rain-blue bar while it rains, the normal pill again after; a pill
+// that comes into view during the rain shows the badge at once.
+TEST_F(BoostManagerTest, GrowthPillsShowTheRainWhileItRains) {
+    Make(true);
+    world->Seconds(2.5);
+    tb::Scene& farm = *world->engine->scenes().GetActiveScene();
+    auto& canvas = farm.CreateObject("CanvasFarm").AddComponent<tb::Canvas>();
+    tb::GameObject& field = farm.CreateObject("Field");
+    GrowthTimer& pill = GrowthTimer::Create(canvas, field, "wheat", 0);
+    pill.gameObject().SetActive(true);
+    const glm::vec4 clearFill = pill.fill->color;
+    world->Frames(1);
+    EXPECT_FALSE(pill.rainBadge->activeSelf());
+
+    Weather().StartRain(3.0f);
+    world->Frames(1);
+    EXPECT_TRUE(pill.rainBadge->activeSelf());
+    EXPECT_NE(pill.fill->color, clearFill);
+    EXPECT_GT(pill.fill->color.b, pill.fill->color.g) << "a rain-blue bar";
+
+    pill.gameObject().SetActive(false);
+    pill.gameObject().SetActive(true);
+    EXPECT_TRUE(pill.rainBadge->activeSelf());
+
+    world->Seconds(3.5);
+    ASSERT_FALSE(Weather().isRaining);
+    world->Frames(1);
+    EXPECT_FALSE(pill.rainBadge->activeSelf());
+    EXPECT_EQ(pill.fill->color, clearFill);
 }
 
 TEST_F(BoostManagerTest, ASavedBoostResumesTwoSecondsAfterStartUpForWhatWasLeft) {

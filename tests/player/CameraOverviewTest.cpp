@@ -1,6 +1,9 @@
 // The camera director on its rig: zooming the main camera, the view
 // cameras switched by the popups, and the tutorial glide's timing.
+#include <cmath>
+
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "PlayerWorld.h"
 #include "core/GameManager.h"
@@ -49,6 +52,41 @@ TEST_F(CameraOverviewTest, ZoomGoesOutAndBackByATenthOfTheRestEachFrame) {
     D().ZoomCamera();
     world->Seconds(1.5);
     EXPECT_FLOAT_EQ(Fov(), 60.0f) << "two presses come back to 60";
+}
+
+// Wide screens see no more across than a 4:3 screen would, so the land
+// beyond the farm stays out of the corners; tall ones keep the lens. A new
+// screen shape re-frames at once; the zoom still glides.
+TEST_F(CameraOverviewTest, WideScreensNarrowTheLensToTheFourByThreeView) {
+    auto across = [](float fov, float aspect) {
+        return glm::degrees(2.0f * std::atan(std::tan(glm::radians(fov) * 0.5f) * aspect));
+    };
+    const float fourThree = across(60.0f, 4.0f / 3.0f);
+    struct Case {
+        glm::vec2 screen;
+        bool narrowed;
+    } cases[] = {{{1080, 2340}, false}, {{1536, 2048}, false}, {{1000, 750}, false},
+                 {{1920, 1080}, true},  {{2560, 1080}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << " x " << c.screen.y);
+        world->ui->SetScreenSize(c.screen);
+        world->Frames(1);
+        const float aspect = c.screen.x / c.screen.y;
+        if (c.narrowed) {
+            EXPECT_NEAR(across(Fov(), aspect), fourThree, 0.05f);
+            EXPECT_LT(Fov(), 50.0f);
+        } else {
+            EXPECT_FLOAT_EQ(Fov(), 60.0f);
+        }
+    }
+    // The zoom on a wide screen goes out by the same rule, gliding.
+    D().ZoomCamera();
+    world->Frames(1);
+    const float wideFar = CameraOverview::FramedFov(80.0f, 2560.0f / 1080.0f);
+    EXPECT_LT(Fov(), wideFar - 1.0f);
+    world->Seconds(1.5);
+    EXPECT_FLOAT_EQ(Fov(), wideFar);
+    EXPECT_NEAR(across(Fov(), 2560.0f / 1080.0f), across(80.0f, 4.0f / 3.0f), 0.05f);
 }
 
 TEST_F(CameraOverviewTest, AZoomPressDuringTheApproachTurnsBackSmoothly) {

@@ -2,16 +2,24 @@
 // narrowed on wide screens, and labels turning toward the camera.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 
 #include "GameFixture.h"
-#include "support/EngineFixture.h"
+#include "core/CurrencyManager.h"
 #include "platform/render/Renderer.h"
+#include "platform/text/TextSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiServices.h"
 #include "platform/view/SceneView.h"
+#include "rewards/AdOverlay.h"
+#include "support/EngineFixture.h"
 #include "ui/CanvasHelper.h"
 #include "ui/CanvasReferenceScaler.h"
+#include "ui/LanguageManager.h"
 #include "ui/PanelResize.h"
 #include "ui/RotateToCamera.h"
 
@@ -95,6 +103,46 @@ TEST_F(ScreenFittingTest, PanelsNarrowOnWideScreensOneSecondAfterStarting) {
     }
 }
 
+// A window resized or switched to full screen re-fits every canvas at the
+// next frame, the farm's canvases by the same rule as the HUD, and narrowed
+// panels follow the shape both ways.
+TEST_F(ScreenFittingTest, AResizeRefitsEveryCanvasAndThePanelsFollow) {
+    StartGame({1080, 2340});
+    SkipLoading();
+    tb::GameObject& panel = tb::CreateUiObject(*Find("Canvas"), "Panel");
+    tb::RectTransform& rect = tb::RectOf(panel);
+    rect.SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    rect.SetSizeDelta({-40.0f, 420.0f});
+    panel.AddComponent<PanelResize>();
+    game->Seconds(1.1);
+    tb::Canvas& farm = *Find("CanvasFarm")->GetComponent<tb::Canvas>();
+    tb::Canvas& popups = *Find("CanvasFarmPopup")->GetComponent<tb::Canvas>();
+    struct Shape {
+        glm::vec2 screen;
+        bool landscape;
+    } shapes[] = {{{1920, 1080}, true}, {{1080, 2340}, false}, {{2560, 1080}, true}, {{1536, 2048}, true}, {{1080, 1920}, false}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(testing::Message() << shape.screen.x << " x " << shape.screen.y);
+        game->SetScreenSize(int(shape.screen.x), int(shape.screen.y));
+        game->Frames(2);
+        EXPECT_EQ(CanvasHelper::LandScape(), shape.landscape);
+        const float scale = canvas().scaleFactor();
+        // Tall: the 1080 reference width fills the screen; wide: the 1920 height does.
+        EXPECT_NEAR(scale, shape.landscape ? shape.screen.y / 1920.0f : shape.screen.x / 1080.0f, 1e-4f);
+        EXPECT_NEAR(farm.scaleFactor(), scale, 1e-4f) << "the mission card scales with the HUD";
+        EXPECT_NEAR(popups.scaleFactor(), scale, 1e-4f);
+        canvas().UpdateLayout();
+        if (shape.landscape) {
+            EXPECT_EQ(rect.anchorMin(), glm::vec2(0.5f, 0.0f));
+            EXPECT_FLOAT_EQ(rect.rect().w, PanelResize::kWideWidth);
+        } else {
+            EXPECT_EQ(rect.anchorMax(), glm::vec2(1.0f, 0.0f)) << "its own anchors back";
+            EXPECT_FLOAT_EQ(rect.rect().w, canvas().size().x - 40.0f);
+        }
+        EXPECT_FLOAT_EQ(rect.rect().h, 420.0f);
+    }
+}
+
 TEST(RotateToCameraTest, LabelsTurnTowardTheCameraAndSettle) {
     // A bare engine with a view: nothing else moves the camera.
     test::EngineFixture f;
@@ -110,7 +158,9 @@ TEST(RotateToCameraTest, LabelsTurnTowardTheCameraAndSettle) {
 
     tb::GameObject& label = scene.CreateObject("WorldLabel");
     label.AddComponent<RotateToCamera>();
-    auto angleLeft = [&] { return glm::degrees(glm::angle(glm::inverse(pose.rotation) * label.transform().rotation())); };
+    auto angleLeft = [&] {
+        return glm::degrees(glm::angle(glm::inverse(pose.rotation) * label.transform().rotation()));
+    };
     f.Frames(1);
     // One 1/60 s frame moves a sixth of the way (nlerp, close to a sixth of the angle).
     EXPECT_NEAR(angleLeft(), 50.0f * 5.0f / 6.0f, 1.5f);
@@ -125,6 +175,110 @@ TEST(RotateToCameraTest, LabelsTurnTowardTheCameraAndSettle) {
     const glm::quat a = glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 1, 0));
     const glm::quat b = -glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
     EXPECT_NEAR(glm::degrees(glm::angle(RotateToCamera::Nlerp(a, b, 0.5f))), 20.0f, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Every label of every screen, in every language, with every text it can
+// show, laid out by the real text layer at the phone shape: a label must
+// hold its text (best fit may shrink it, but not below its minimum), and a
+// wrapped label must not leave a scrap (one character or a short word) alone
+// on its last line.
+struct TextFitTest : uitest::GameFixture {
+    tb::TextSystem textSystem;
+    std::unique_ptr<tb::TextSystemUiText> realText;
+
+    void SetUp() override {
+        uitest::GameFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(textSystem.AddStandardFonts(error)) << error;
+        realText = std::make_unique<tb::TextSystemUiText>(textSystem);
+    }
+
+    // The texts a label is given while the game runs; its own text otherwise.
+    std::vector<std::string> TextsOf(const std::string& path, const tb::Text& label) {
+        LanguageManager& language = *LanguageManager::instance;
+        auto ends = [&](const char* tail) {
+            const std::string t(tail);
+            return path.size() >= t.size() && path.compare(path.size() - t.size(), t.size(), t) == 0;
+        };
+        std::vector<std::string> texts;
+        if (ends("UIMission/Des")) {
+            for (const Mission& m : catalogue.dataMission.listMission)
+                texts.push_back(language.GetValueLanguage(m.idLanguage));
+        } else if (ends("ItemNew/Caption")) {
+            for (const levelUp& level : catalogue.dataLevelUp)
+                for (int id : level.idName) texts.push_back(language.GetValueLanguage(id));
+            for (const ItemProduct& p : catalogue.dataProduct.listProduct)
+                texts.push_back(language.GetValueLanguage(p.idLanguage));
+        } else if (ends("UIAdOverlay/Countdown/Text")) {
+            for (bool rewarded : {true, false}) texts.push_back(AdOverlay::CountdownText(rewarded, 30.0f));
+        } else if (ends("Gold/Text") || ends("Gem/Text") || ends("ItemGold/Amount") ||
+                   ends("ItemGem/Amount")) {
+            texts = {CurrencyManager::Convert(999999.0), CurrencyManager::Convert(888.88e6)};
+        } else if (ends("Level/Bar/Track/Text")) {
+            texts = {"88888/88888"};
+        } else if (!label.text.empty()) {
+            texts.push_back(label.text);
+        }
+        return texts;
+    }
+};
+
+void ActivateAll(tb::GameObject& g) {
+    g.SetActive(true);
+    for (const auto& child : g.children()) ActivateAll(*child);
+}
+
+void ForEachText(tb::GameObject& g, const std::string& path,
+                 const std::function<void(const std::string&, tb::Text&)>& fn) {
+    const std::string here = path.empty() ? g.name() : path + "/" + g.name();
+    if (auto* label = g.GetComponent<tb::Text>()) fn(here, *label);
+    for (const auto& child : g.children()) ForEachText(*child, here, fn);
+}
+
+TEST_F(TextFitTest, EveryLabelOfEveryScreenFitsItsTextInEveryLanguage) {
+    // A phone and a desktop: stretched labels take other widths on a wide canvas.
+    for (const glm::vec2 screen : {glm::vec2(1080.0f, 1920.0f), glm::vec2(1920.0f, 1080.0f)}) {
+        SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+        StartGame(screen);
+        game->ui().SetTextEngine(realText.get());
+        SkipLoading();
+        ASSERT_NE(LanguageManager::instance, nullptr);
+        const char* const kCanvases[] = {"Canvas", "CanvasFarm", "CanvasFarmPopup", "CanvasAds"};
+        for (LanguageColumn column : {LanguageColumn::eng, LanguageColumn::vni, LanguageColumn::cn}) {
+            LanguageManager::instance->SetLanguage(column);
+            game->Frames(1);
+            int checked = 0;
+            for (const char* name : kCanvases) {
+                tb::GameObject* root = Find(name);
+                ASSERT_NE(root, nullptr) << name;
+                ActivateAll(*root);
+                tb::Canvas& canvas = *root->GetComponent<tb::Canvas>();
+                ForEachText(*root, "", [&](const std::string& path, tb::Text& label) {
+                    for (const std::string& text : TextsOf(path, label)) {
+                        label.text = text;
+                        canvas.MarkLayoutDirty();
+                        canvas.UpdateLayout();
+                        const glm::vec2 box(tb::RectOf(label.gameObject()).rect().w,
+                                            tb::RectOf(label.gameObject()).rect().h);
+                        if (box.x <= 0.0f || box.y <= 0.0f) continue;  // sized by its text
+                        SCOPED_TRACE(testing::Message() << "language " << int(column) << ": " << path << " \""
+                                                        << text << "\" in " << box.x << " x " << box.y);
+                        const tb::TextMetrics m = label.Measure(box);
+                        ++checked;
+                        EXPECT_TRUE(m.fits) << "the text overflows its label";
+                        if (!label.wrap || m.lineCount < 2) continue;
+                        EXPECT_GE(m.lastLineWidth, 0.2f * box.x)
+                            << "a scrap of the text wraps onto its own line";
+                    }
+                });
+            }
+            EXPECT_GT(checked, 40) << "the screens' labels were reached";
+        }
+    }
 }
 
 }  // namespace

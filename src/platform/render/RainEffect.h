@@ -1,4 +1,5 @@
-// Rain: streaks falling in a cylinder around a centre (the camera target),
+// Rain: streaks falling in a cylinder around a centre (the camera target)
+// and, when asked for, small splashes where they land,
 // simulated on the CPU and drawn by the renderer in one batch. Start() fades
 // the rain in; Stop() lets the drops in the air finish their fall.
 #pragma once
@@ -21,11 +22,21 @@ struct RainSettings {
     float streakWidth = 0.035f;
     glm::vec4 color{0.80f, 0.86f, 0.96f, 0.55f};
     float fadeSeconds = 1.5f;  // time to reach full strength after Start()
+    // A landing drop leaves a splash this long (0: no splashes), growing to
+    // splashSize metres while it fades; at most splashCount at once.
+    float splashSeconds = 0.0f;
+    float splashSize = 0.3f;
+    int splashCount = 300;
 };
 
 struct RainDrop {
     glm::vec3 position;  // head of the streak, world space
     bool alive = false;
+};
+
+struct RainSplash {
+    glm::vec3 position{0.0f};  // where the drop landed
+    float age = -1.0f;         // seconds since; below 0: unused
 };
 
 class RainEffect {
@@ -45,6 +56,7 @@ public:
 
     const RainSettings& Settings() const { return settings_; }
     const std::vector<RainDrop>& Drops() const { return drops_; }
+    const std::vector<RainSplash>& Splashes() const { return splashes_; }
     glm::vec3 Velocity() const;
 
 private:
@@ -53,6 +65,8 @@ private:
     RainSettings settings_;
     Random random_;
     std::vector<RainDrop> drops_;
+    std::vector<RainSplash> splashes_;
+    size_t nextSplash_ = 0;
     bool raining_ = false;
     float strength_ = 0.0f;
 };

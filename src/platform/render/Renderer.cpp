@@ -442,6 +442,25 @@ void Renderer::DrawRain(const RainEffect& rain) {
         glm::vec3 c[4] = {tail - side, tail + side, drop.position + side, drop.position - side};
         d.BillboardQuad(c, uvs, 1.0f, color, 0);
     }
+    // Splashes: two short streaks thrown up and out from the landing point,
+    // growing and fading, so the ground reads wet.
+    if (s.splashSeconds <= 0.0f) return;
+    const glm::vec3 right = d.plan.camera.Right();
+    for (const RainSplash& splash : rain.Splashes()) {
+        if (splash.age < 0.0f) continue;
+        const float t = splash.age / s.splashSeconds;
+        const float size = s.splashSize * (0.4f + 0.6f * t);
+        glm::vec4 tint = s.color;
+        tint.a *= 1.0f - t;
+        const uint32_t splashColor = PackColor(tint);
+        for (float sideways : {-1.0f, 1.0f}) {
+            const glm::vec3 out = right * (sideways * size * 0.6f) + glm::vec3(0.0f, size, 0.0f);
+            const glm::vec3 width = right * (s.streakWidth * 0.5f);
+            const glm::vec3 base = splash.position + right * (sideways * size * 0.15f);
+            glm::vec3 c[4] = {base - width, base + width, base + out + width, base + out - width};
+            d.BillboardQuad(c, uvs, 1.0f, splashColor, 0);
+        }
+    }
 }
 
 void Renderer::DrawWorldLabel(const WorldLabel& label, std::span<const WorldQuad> quads) {

@@ -49,6 +49,7 @@ struct TextMetrics {
     float lineHeight = 0.0f;  // pixels from one baseline to the next
     float ascender = 0.0f;    // pixels from a line's top to its baseline
     bool fits = true;         // the text fits the box (always true for an unbounded box)
+    float lastLineWidth = 0.0f;  // pixels: how full the last line is (wrapped texts)
 };
 
 struct TextLineInfo {

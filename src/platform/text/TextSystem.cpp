@@ -141,6 +141,7 @@ struct TextSystem::Impl {
         float widest = 0.0f;
         for (const auto& l : lines) widest = std::max(widest, l.widthEm);
         m.size = {widest * px, m.lineCount * m.lineHeight};
+        if (!lines.empty()) m.lastLineWidth = lines.back().widthEm * px;
         constexpr float kSlack = 0.01f;
         m.fits = (style.box.x <= 0.0f || m.size.x <= style.box.x + kSlack) &&
                  (style.box.y <= 0.0f || m.size.y <= style.box.y + kSlack);

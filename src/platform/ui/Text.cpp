@@ -2,6 +2,8 @@
 // cached glyph layouts for drawing.
 #include "platform/ui/Text.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/base/Log.h"
@@ -48,7 +50,34 @@ TextStyle Text::StyleFor(UiTextEngine& te, float scale, glm::vec2 box, bool forM
     st.box = box;
     st.wrap = wrap;
     st.lineSpacing = lineSpacing;
+    if (fit && wrap && box.x > 0.0f) st.pixelSize = AvoidScrapLine(te, st);
     return st;
+}
+
+float Text::AvoidScrapLine(UiTextEngine& te, const TextStyle& style) const {
+    // Best fit keeps the largest size that fits, even when that leaves a
+    // lone character or short word on the last line. Then a slightly smaller
+    // size that saves that line reads better, as long as it stays within
+    // the label's minimum.
+    const TextMetrics m = te.Measure(text, style);
+    if (m.lineCount < 2 || !m.fits || m.lastLineWidth >= kScrapLineShare * style.box.x) return style.pixelSize;
+    TextStyle line = style;
+    line.bestFit = false;
+    line.wrap = false;
+    line.box = {0.0f, 0.0f};
+    line.pixelSize = m.pixelSize;
+    const float oneLine = te.Measure(text, line).size.x;
+    if (oneLine <= 0.0f) return style.pixelSize;
+    // The size at which the text would just fill one line fewer; lines
+    // break at words, so a step or two under it may be needed.
+    const float estimate = std::floor(m.pixelSize * float(m.lineCount - 1) * style.box.x / oneLine);
+    TextStyle tried = style;
+    for (float px = std::min(estimate, m.pixelSize - 1.0f); px >= style.minPixelSize && px >= estimate - 3.0f; --px) {
+        tried.pixelSize = px;
+        const TextMetrics t = te.Measure(text, tried);
+        if (t.fits && t.lineCount < m.lineCount) return px;
+    }
+    return style.pixelSize;
 }
 
 TextMetrics Text::Measure(glm::vec2 box) const {

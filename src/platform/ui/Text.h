@@ -1,7 +1,8 @@
 // A text label: UTF-8 string, font by name, size, colour, alignment, wrap,
 // best fit between a minimum and maximum size, and an outline (drawn from
 // the text layer's outline atlas variant beneath the fill). Not a raycast
-// target unless asked.
+// target unless asked. A wrapped best-fit label shrinks a little further
+// rather than leave a scrap (under a fifth of its width) on its last line.
 //
 // Sizes are in canvas units; drawing lays the text out at the real pixel
 // size (size × canvas scale) so glyphs stay crisp. Layouts are cached until
@@ -40,7 +41,9 @@ public:
     UiLayoutSizes GetLayoutSizes(RectAxis axis, float otherAxisSize, const UiLayoutEnv& env) override;
 
 private:
+    static constexpr float kScrapLineShare = 0.2f;
     TextStyle StyleFor(UiTextEngine& engine, float scale, glm::vec2 box, bool forMeasure) const;
+    float AvoidScrapLine(UiTextEngine& engine, const TextStyle& style) const;
     UiTextEngine* Engine() const;
 
     mutable bool warnedFont_ = false;

@@ -144,4 +144,37 @@ TEST(Rain, FadesInFallsAroundTheCentreAndDrainsAfterStop) {
     EXPECT_FALSE(rain.IsVisible());
 }
 
+TEST(Rain, LandingDropsLeaveShortSplashesOnTheGround) {
+    tb::RainSettings s;
+    s.dropCount = 300;
+    s.fadeSeconds = 0.1f;
+    s.splashSeconds = 0.3f;
+    s.splashCount = 50;
+    tb::RainEffect rain(s);
+    const glm::vec3 centre(4, 2, 7);
+    rain.Start();
+    auto live = [&] {
+        int n = 0;
+        for (const auto& splash : rain.Splashes()) n += splash.age >= 0.0f;
+        return n;
+    };
+    for (int i = 0; i < 120; ++i) rain.Update(1.0f / 60.0f, centre);
+    EXPECT_EQ(live(), s.splashCount) << "steady rain keeps every splash in use";
+    for (const auto& splash : rain.Splashes()) {
+        EXPECT_FLOAT_EQ(splash.position.y, centre.y) << "on the ground";
+        EXPECT_LT(splash.age, s.splashSeconds);
+        EXPECT_LT(glm::length(glm::vec2(splash.position.x - centre.x, splash.position.z - centre.z)), s.radius + 3.0f);
+    }
+    rain.Stop();
+    // The last drops land within a second; their splashes fade 0.3 s later.
+    for (int i = 0; i < 60; ++i) rain.Update(1.0f / 60.0f, centre);
+    EXPECT_TRUE(rain.IsVisible());
+    for (int i = 0; i < 60; ++i) rain.Update(1.0f / 60.0f, centre);
+    EXPECT_EQ(live(), 0) << "the last splashes fade with the rain";
+    EXPECT_FALSE(rain.IsVisible());
+    // Without splash seconds there are none at all.
+    tb::RainEffect plain(tb::RainSettings{});
+    EXPECT_TRUE(plain.Splashes().empty());
+}
+
 }  // namespace
