@@ -60,7 +60,36 @@ float Canvas::ScaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match)
     return std::exp(logW + (logH - logW) * m);
 }
 
-void Canvas::SetMatchWidthOrHeight(float m) { match_ = std::clamp(m, 0.0f, 1.0f); }
+void Canvas::SetMatchWidthOrHeight(float m) {
+    m = std::clamp(m, 0.0f, 1.0f);
+    if (m == match_) return;
+    match_ = m;
+    layoutDirty_ = true;
+}
+
+void Canvas::SetReferenceResolution(glm::vec2 r) {
+    if (r == reference_) return;
+    reference_ = r;
+    layoutDirty_ = true;
+}
+
+void Canvas::SetScreenSize(glm::vec2 pixels) {
+    if (pixels == screen_) return;
+    screen_ = pixels;
+    layoutDirty_ = true;
+}
+
+void Canvas::MarkLayoutDirtyAt(const GameObject& object) {
+    for (const GameObject* g = &object; g; g = g->parent())
+        if (Canvas* c = g->GetComponent<Canvas>()) {
+            c->layoutDirty_ = true;
+            return;
+        }
+}
+
+void Canvas::MarkOuterCanvas() {
+    if (GameObject* p = gameObject().parent()) MarkLayoutDirtyAt(*p);
+}
 
 void Canvas::SetSortingOrder(int order) { sortingOrder_ = order; }
 
@@ -98,46 +127,29 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    forceLayout_ = true;
+    layoutDirty_ = true;
+    MarkOuterCanvas();
     if (UiSystem* ui = system()) ui->Register(*this);
 }
 
 void Canvas::OnDisable() {
+    MarkOuterCanvas();
     if (UiSystem* ui = system()) ui->Unregister(*this);
 }
 
 // ---------------------------------------------------------------- layout
 
-uint64_t Canvas::HashTree() const {
-    LayoutHasher h;
-    h.Add(screen_);
-    h.Add(reference_);
-    h.Add(match_);
-    const GameObject* self = &gameObject();
-    auto visit = [&](auto&& recurse, const GameObject& g) -> void {
-        const GameObject* id = &g;
-        h.Add(id);
-        for (const auto& c : g.components()) {
-            if (!c->enabled()) continue;
-            if (auto* in = dynamic_cast<const ILayoutInput*>(c.get())) {
-                const Component* cid = c.get();
-                h.Add(cid);
-                in->HashLayout(h);
-            }
-        }
-        for (const auto& child : g.children()) {
-            if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
-            recurse(recurse, *child);
-        }
-        h.Add(uint8_t(0xFF));  // end of children: distinguishes nesting from siblings
-    };
-    visit(visit, *self);
-    return h.Value();
+bool Canvas::UpdateLayout() {
+    if (UiSystem* ui = system()) {
+        ui->PollLayoutInputs();
+    } else {
+        layoutDirty_ = true;  // nobody watches the fields: assume they changed
+    }
+    return LayOutIfDirty();
 }
 
-bool Canvas::UpdateLayout() {
-    const uint64_t before = HashTree();
-    if (!forceLayout_ && before == layoutHash_) return false;
+bool Canvas::LayOutIfDirty() {
+    if (!layoutDirty_) return false;
     const UiLayoutEnv env = layoutEnv();
     RectTransform& root = RectOf(gameObject());
     const glm::vec2 sz = size();
@@ -147,10 +159,9 @@ bool Canvas::UpdateLayout() {
         if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
         LayoutNode(*child, rootRect, env);
     }
-    // Hash after the pass: values the pass drove itself are part of the
-    // settled state, so the next frame sees no change.
-    layoutHash_ = HashTree();
-    forceLayout_ = false;
+    // Cleared after the pass: values the pass drove itself (through the
+    // rect transform setters) are part of the settled state.
+    layoutDirty_ = false;
     ++layoutCount_;
     return true;
 }
@@ -235,6 +246,10 @@ void Canvas::ForEachNode(const std::function<void(const UiNodeInfo&)>& fn) const
 
 void Canvas::BuildDrawList(UiDrawList& out) {
     UpdateLayout();
+    AppendDrawList(out);
+}
+
+void Canvas::AppendDrawList(UiDrawList& out) {
     const float s = scaleFactor();
     const glm::mat3 toScreen = CanvasToScreenMatrix();
     const glm::mat3 fromPixels = uimath::Scale({1.0f / s, -1.0f / s});

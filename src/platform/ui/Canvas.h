@@ -55,7 +55,7 @@ public:
     static float ScaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match);
 
     glm::vec2 referenceResolution() const { return reference_; }
-    void SetReferenceResolution(glm::vec2 r) { reference_ = r; }
+    void SetReferenceResolution(glm::vec2 r);
     // 0: fit the width, 1: fit the height.
     float matchWidthOrHeight() const { return match_; }
     void SetMatchWidthOrHeight(float m);
@@ -65,7 +65,7 @@ public:
     // Drawable size in pixels; set by the program every frame (UiSystem
     // does it for every canvas).
     glm::vec2 screenSize() const { return screen_; }
-    void SetScreenSize(glm::vec2 pixels) { screen_ = pixels; }
+    void SetScreenSize(glm::vec2 pixels);
     float scaleFactor() const { return ScaleFactorFor(screen_, reference_, match_); }
     // Canvas size in canvas units.
     glm::vec2 size() const;
@@ -75,9 +75,19 @@ public:
     glm::mat3 CanvasToScreenMatrix() const;
 
     // Lays the tree out when anything that affects layout changed since the
-    // last layout (or MarkLayoutDirty was called); true when it did.
+    // last layout (or MarkLayoutDirty was called); true when it did. What
+    // counts as a change: a rect transform setter that changes a value, an
+    // object of the tree switched on or off or moved in the hierarchy, a
+    // layout component enabled or disabled, a changed field of a text,
+    // image, layout group, layout element or size fitter (noticed by the
+    // interface service's watch, so plain writes need no call), and the
+    // screen size, reference or match. Without an interface service it lays
+    // out on every call.
     bool UpdateLayout();
-    void MarkLayoutDirty() { forceLayout_ = true; }
+    void MarkLayoutDirty() { layoutDirty_ = true; }
+    bool layoutDirty() const { return layoutDirty_; }
+    // Marks the nearest canvas at or above `object` (none: nothing).
+    static void MarkLayoutDirtyAt(const GameObject& object);
     // How many layouts ran (diagnostics and tests).
     int64_t layoutCount() const { return layoutCount_; }
 
@@ -86,6 +96,8 @@ public:
     void ForEachNode(const std::function<void(const UiNodeInfo&)>& fn) const;
     // Appends this canvas's quads in draw order. Lays out first if needed.
     void BuildDrawList(UiDrawList& out);
+    // The same without the layout check (the service checked already).
+    void AppendDrawList(UiDrawList& out);
     // The top-most raycast target under a screen point: enabled graphic with
     // raycastTarget, under panel groups that block rays, inside every clip
     // rectangle and inside its own (rotated, scaled) rectangle.
@@ -99,15 +111,18 @@ public:
     void OnDisable() override;
 
 private:
-    uint64_t HashTree() const;
+    friend class UiSystem;
+    // The layout pass, when marked.
+    bool LayOutIfDirty();
     void LayoutNode(GameObject& object, const UiRectF& parentRect, const UiLayoutEnv& env);
+    // A canvas switched on or off inside another changes what the outer one lays out.
+    void MarkOuterCanvas();
 
     glm::vec2 reference_{kDefaultReference};
     float match_ = 0.0f;
     int sortingOrder_ = 0;
     glm::vec2 screen_{kHeadlessScreen};
-    uint64_t layoutHash_ = 0;
-    bool forceLayout_ = true;
+    bool layoutDirty_ = true;
     int64_t layoutCount_ = 0;
 };
 
