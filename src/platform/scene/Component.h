@@ -64,12 +64,11 @@ public:
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
-    // Hierarchy changes (SetParent): every component of the moved object and
-    // of its descendants hears Before just before and the other just after
-    // the move; the components of the old and the new parent hear
+    // Hierarchy changes: after SetParent every component of the moved object
+    // and of its descendants hears OnTransformParentChanged, and the
+    // components of the old and the new parent hear
     // OnTransformChildrenChanged, as do a parent's when SetSiblingIndex
     // reorders its children. Active or not, enabled or not.
-    virtual void OnBeforeTransformParentChanged() {}
     virtual void OnTransformParentChanged() {}
     virtual void OnTransformChildrenChanged() {}
 

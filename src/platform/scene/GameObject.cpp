@@ -72,7 +72,6 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     const glm::vec3 scale = transform_.lossyScale();
     const bool was = activeInHierarchy();
 
-    NotifyParentChange(true);
     GameObject* oldParent = parent_;
     std::unique_ptr<GameObject> self = DetachFromParent();
     if (!self) return;
@@ -95,7 +94,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
 
     if (oldParent) oldParent->NotifyChildrenChanged();
     if (parent) parent->NotifyChildrenChanged();
-    NotifyParentChange(false);
+    NotifyParentChanged();
 
     const bool now = activeInHierarchy();
     if (was != now && !scene_->isConstructing()) {
@@ -107,7 +106,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     }
 }
 
-void GameObject::NotifyParentChange(bool before) {
+void GameObject::NotifyParentChanged() {
     // A snapshot: a hook may add components or children.
     std::vector<Handle<Component>> list;
     auto collect = [&list](auto&& self, GameObject& g) -> void {
@@ -115,15 +114,8 @@ void GameObject::NotifyParentChange(bool before) {
         for (const auto& child : g.children_) self(self, *child);
     };
     collect(collect, *this);
-    for (const auto& h : list) {
-        Component* c = h.Get();
-        if (!c) continue;
-        if (before) {
-            c->OnBeforeTransformParentChanged();
-        } else {
-            c->OnTransformParentChanged();
-        }
-    }
+    for (const auto& h : list)
+        if (Component* c = h.Get()) c->OnTransformParentChanged();
 }
 
 void GameObject::NotifyChildrenChanged() {

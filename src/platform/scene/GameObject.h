@@ -102,8 +102,8 @@ private:
         children_.push_back(std::move(child));
     }
     // Tells the components of this object and of every descendant that its
-    // place in the hierarchy is about to change (before) or has changed.
-    void NotifyParentChange(bool before);
+    // place in the hierarchy changed.
+    void NotifyParentChanged();
     void NotifyChildrenChanged();
     // Runs Awake/OnEnable top-down for a tree that just became active.
     void PropagateActivate();

@@ -2,6 +2,7 @@
 // drawing, hit-testing and automation.
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/Engine.h"
@@ -64,27 +65,45 @@ void Canvas::SetMatchWidthOrHeight(float m) {
     m = std::clamp(m, 0.0f, 1.0f);
     if (m == match_) return;
     match_ = m;
-    layoutDirty_ = true;
+    fullLayout_ = true;
 }
 
 void Canvas::SetReferenceResolution(glm::vec2 r) {
     if (r == reference_) return;
     reference_ = r;
-    layoutDirty_ = true;
+    fullLayout_ = true;
 }
 
 void Canvas::SetScreenSize(glm::vec2 pixels) {
     if (pixels == screen_) return;
     screen_ = pixels;
-    layoutDirty_ = true;
+    fullLayout_ = true;
 }
 
 void Canvas::MarkLayoutDirtyAt(const GameObject& object) {
-    for (const GameObject* g = &object; g; g = g->parent())
+    // Up to the canvas; while a group arranges the subtree's top (the
+    // canvas object's own group is not used), the group's object lays out.
+    const GameObject* root = &object;
+    for (const GameObject* g = &object; g; g = g->parent()) {
         if (Canvas* c = g->GetComponent<Canvas>()) {
-            c->layoutDirty_ = true;
+            c->AddDirtyRoot(*root);
             return;
         }
+        const GameObject* p = g->parent();
+        if (g == root && p && EnabledComponent<LayoutGroup>(*p) && !p->GetComponent<Canvas>()) root = p;
+    }
+}
+
+void Canvas::MarkChildrenDirtyAt(const GameObject& object) {
+    if (EnabledComponent<LayoutGroup>(object) && !object.GetComponent<Canvas>()) MarkLayoutDirtyAt(object);
+}
+
+void Canvas::AddDirtyRoot(const GameObject& object) {
+    if (&object == &gameObject()) fullLayout_ = true;
+    if (fullLayout_) return;
+    for (const auto& h : dirtyRoots_)
+        if (h.Get() == &object) return;
+    dirtyRoots_.emplace_back(const_cast<GameObject*>(&object));
 }
 
 void Canvas::MarkOuterCanvas() {
@@ -127,7 +146,7 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    layoutDirty_ = true;
+    fullLayout_ = true;
     MarkOuterCanvas();
     if (UiSystem* ui = system()) ui->Register(*this);
 }
@@ -143,14 +162,45 @@ bool Canvas::UpdateLayout() {
     if (UiSystem* ui = system()) {
         ui->PollLayoutInputs();
     } else {
-        layoutDirty_ = true;  // nobody watches the fields: assume they changed
+        fullLayout_ = true;  // nobody watches the fields: assume they changed
     }
     return LayOutIfDirty();
 }
 
 bool Canvas::LayOutIfDirty() {
-    if (!layoutDirty_) return false;
+    if (!layoutDirty()) return false;
     const UiLayoutEnv env = layoutEnv();
+    if (fullLayout_) {
+        LayOutAll(env);
+    } else {
+        // Live roots of this canvas, each laid out in its parent's rect
+        // unless a root above it covers it already.
+        std::vector<GameObject*> roots;
+        for (const auto& h : dirtyRoots_)
+            if (GameObject* g = h.Get(); g && g->activeInHierarchy() && !g->GetComponent<Canvas>()) roots.push_back(g);
+        for (GameObject* g : roots) {
+            const RectTransform* parentRect = nullptr;
+            bool mine = false;
+            for (const GameObject* p = g->parent(); p; p = p->parent()) {
+                if (std::find(roots.begin(), roots.end(), p) != roots.end()) break;  // covered
+                if (!parentRect) parentRect = p->GetComponent<RectTransform>();
+                if (p->GetComponent<Canvas>()) {
+                    mine = p == &gameObject();
+                    break;
+                }
+            }
+            if (mine && parentRect) LayoutNode(*g, parentRect->rect(), env);
+        }
+    }
+    // Cleared after the pass: values the pass drove itself (through the
+    // rect transform setters) are part of the settled state.
+    fullLayout_ = false;
+    dirtyRoots_.clear();
+    ++layoutCount_;
+    return true;
+}
+
+void Canvas::LayOutAll(const UiLayoutEnv& env) {
     RectTransform& root = RectOf(gameObject());
     const glm::vec2 sz = size();
     const UiRectF rootRect{-root.pivot().x * sz.x, -root.pivot().y * sz.y, sz.x, sz.y};
@@ -159,11 +209,6 @@ bool Canvas::LayOutIfDirty() {
         if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
         LayoutNode(*child, rootRect, env);
     }
-    // Cleared after the pass: values the pass drove itself (through the
-    // rect transform setters) are part of the settled state.
-    layoutDirty_ = false;
-    ++layoutCount_;
-    return true;
 }
 
 void Canvas::LayoutNode(GameObject& g, const UiRectF& parentRect, const UiLayoutEnv& env) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "platform/ui/LayoutTypes.h"
@@ -74,20 +75,28 @@ public:
     // Canvas units -> screen pixels.
     glm::mat3 CanvasToScreenMatrix() const;
 
-    // Lays the tree out when anything that affects layout changed since the
-    // last layout (or MarkLayoutDirty was called); true when it did. What
-    // counts as a change: a rect transform setter that changes a value, an
-    // object of the tree switched on or off or moved in the hierarchy, a
-    // layout component enabled or disabled, a changed field of a text,
-    // image, layout group, layout element or size fitter (noticed by the
-    // interface service's watch, so plain writes need no call), and the
-    // screen size, reference or match. Without an interface service it lays
-    // out on every call.
+    // Lays out what changed since the last layout; true when it did. Changes
+    // are marked, not searched for:
+    //   - the screen size, reference or match, the canvas switched on, or
+    //     MarkLayoutDirty(): the whole tree;
+    //   - a rect transform setter that changes a value (anchored position
+    //     alone only where a layout group places the object: elsewhere it
+    //     is drawn and hit where it is without a pass), an object switched
+    //     on or moved to a new parent, a layout component enabled, disabled
+    //     or with a changed field (texts, images, groups, elements, fitters:
+    //     the interface service watches their fields, so plain writes need
+    //     no call): that object's subtree, widened to the group above it
+    //     while a layout group arranges it;
+    //   - an object switched off or reordered: its parent's subtree when a
+    //     layout group arranges the parent's children, else nothing.
+    // Without an interface service every call lays out the whole tree.
     bool UpdateLayout();
-    void MarkLayoutDirty() { layoutDirty_ = true; }
-    bool layoutDirty() const { return layoutDirty_; }
-    // Marks the nearest canvas at or above `object` (none: nothing).
+    void MarkLayoutDirty() { fullLayout_ = true; }
+    bool layoutDirty() const { return fullLayout_ || !dirtyRoots_.empty(); }
+    // `object`'s own layout inputs changed (see above); marks its canvas.
     static void MarkLayoutDirtyAt(const GameObject& object);
+    // The set or order of `object`'s children changed.
+    static void MarkChildrenDirtyAt(const GameObject& object);
     // How many layouts ran (diagnostics and tests).
     int64_t layoutCount() const { return layoutCount_; }
 
@@ -114,6 +123,8 @@ private:
     friend class UiSystem;
     // The layout pass, when marked.
     bool LayOutIfDirty();
+    void LayOutAll(const UiLayoutEnv& env);
+    void AddDirtyRoot(const GameObject& object);
     void LayoutNode(GameObject& object, const UiRectF& parentRect, const UiLayoutEnv& env);
     // A canvas switched on or off inside another changes what the outer one lays out.
     void MarkOuterCanvas();
@@ -122,7 +133,9 @@ private:
     float match_ = 0.0f;
     int sortingOrder_ = 0;
     glm::vec2 screen_{kHeadlessScreen};
-    bool layoutDirty_ = true;
+    bool fullLayout_ = true;
+    // Subtrees to lay out again (when not the whole tree).
+    std::vector<Handle<GameObject>> dirtyRoots_;
     int64_t layoutCount_ = 0;
 };
 

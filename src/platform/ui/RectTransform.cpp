@@ -93,7 +93,7 @@ void RectTransform::SetCanvasPosition(glm::vec2 canvasPoint) {
     }
     if (std::abs(uimath::Determinant2(parent)) < 1e-12f) return;
     const glm::vec2 target = uimath::Apply(glm::inverse(parent), canvasPoint);
-    Set(anchoredPosition_, anchoredPosition_ + (target - pivotInParent()));
+    SetAnchoredPosition(anchoredPosition_ + (target - pivotInParent()));
 }
 
 Canvas* RectTransform::canvas() const {
@@ -107,11 +107,21 @@ void RectTransform::MarkLayoutDirty() {
     if (attached()) Canvas::MarkLayoutDirtyAt(gameObject());
 }
 
+void RectTransform::SetAnchoredPosition(glm::vec2 v) {
+    if (v == anchoredPosition_) return;
+    anchoredPosition_ = v;
+    // Drawing and hit-testing follow at once (pivotInParent); only a group
+    // that places this object must put it back in its slot.
+    if (attached())
+        if (GameObject* p = gameObject().parent()) Canvas::MarkChildrenDirtyAt(*p);
+}
+
 void RectTransform::OnEnable() { MarkLayoutDirty(); }
-void RectTransform::OnDisable() { MarkLayoutDirty(); }
-void RectTransform::OnBeforeTransformParentChanged() { MarkLayoutDirty(); }
+void RectTransform::OnDisable() {
+    if (GameObject* p = gameObject().parent()) Canvas::MarkChildrenDirtyAt(*p);
+}
 void RectTransform::OnTransformParentChanged() { MarkLayoutDirty(); }
-void RectTransform::OnTransformChildrenChanged() { MarkLayoutDirty(); }
+void RectTransform::OnTransformChildrenChanged() { Canvas::MarkChildrenDirtyAt(gameObject()); }
 
 RectTransform& RectOf(GameObject& object) {
     if (auto* rt = object.GetComponent<RectTransform>()) return *rt;

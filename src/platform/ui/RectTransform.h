@@ -5,9 +5,9 @@
 //
 // The laid-out rectangle is computed by the canvas's layout pass (once per
 // frame, only when layout inputs changed), so rect() is the value as of the
-// last layout; Canvas::UpdateLayout() refreshes it at once. Every setter that
-// changes a value, switching the object on or off and moving it in the
-// hierarchy mark the canvas for a new layout. Scale and
+// last layout; Canvas::UpdateLayout() refreshes it at once. Setters that
+// change a value, switching the object on or off and moving it in the
+// hierarchy mark what needs a new layout (see Canvas::UpdateLayout). Scale and
 // rotation (about the pivot, z only) come live from the object's Transform
 // (scale-in popups, spinning wheels); its localPosition is not used.
 #pragma once
@@ -39,7 +39,7 @@ public:
         Set(anchorMax_, max);
     }
     void SetPivot(glm::vec2 v) { Set(pivot_, v); }
-    void SetAnchoredPosition(glm::vec2 v) { Set(anchoredPosition_, v); }
+    void SetAnchoredPosition(glm::vec2 v);
     void SetSizeDelta(glm::vec2 v) { Set(sizeDelta_, v); }
 
     // Sets the size on one axis, keeping the anchors: sizeDelta becomes
@@ -72,7 +72,6 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnBeforeTransformParentChanged() override;
     void OnTransformParentChanged() override;
     void OnTransformChildrenChanged() override;
 
