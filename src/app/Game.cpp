@@ -49,6 +49,8 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
     engine_->AddHook(tb::FramePhase::EndOfFrame, [this, audio] { audio->Update(engine_->time().deltaTime()); });
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
+        // Without a window nobody sees the picture: headless frames draw nothing.
+        view_->SetDrawsEveryFrame(platform_->HasPicture());
         view_->environment() = FarmEnvironment();
         // The play scenes are seen looking along +Z (the farm's layout is
         // turned to face the follow camera): the sun stands behind the

@@ -21,7 +21,9 @@ void CollectRenderers(GameObject& g, std::vector<MeshRenderer*>& out) {
 
 SceneView::SceneView(Engine& engine, Renderer& renderer) : engine_(engine), renderer_(renderer) {
     engine_.SetService<SceneView>(this);
-    hook_ = engine_.AddHook(FramePhase::Render, [this] { Draw(); });
+    hook_ = engine_.AddHook(FramePhase::Render, [this] {
+        if (drawsEveryFrame_) Draw();
+    });
 }
 
 SceneView::~SceneView() {
@@ -85,6 +87,11 @@ int SceneView::AddPass(std::function<void(Renderer&)> pass) {
 void SceneView::RemovePass(int id) {
     for (auto& p : passes_)
         if (p.first == id) p.second = nullptr;
+}
+
+const RenderStats& SceneView::FrameStats() {
+    if (!drawsEveryFrame_) Draw();
+    return renderer_.Stats();
 }
 
 void SceneView::Draw() {

@@ -66,6 +66,14 @@ public:
 
     // Draws one frame now (the engine's render hook calls it).
     void Draw();
+    // With no picture to show (a headless run on the null renderer) the
+    // render hook can skip drawing altogether; Draw() and FrameStats() still
+    // draw on request.
+    void SetDrawsEveryFrame(bool draws) { drawsEveryFrame_ = draws; }
+    bool drawsEveryFrame() const { return drawsEveryFrame_; }
+    // The renderer's counts for the scene as it stands: those of the last
+    // drawn frame, or, when frames are not drawn, of one drawn now.
+    const RenderStats& FrameStats();
 
 private:
     Engine& engine_;
@@ -78,6 +86,7 @@ private:
     std::unordered_map<std::string, uint32_t> models_;
     std::vector<std::pair<int, std::function<void(Renderer&)>>> passes_;
     int nextPass_ = 1;
+    bool drawsEveryFrame_ = true;
 };
 
 }  // namespace tb
