@@ -102,6 +102,7 @@ glm::mat4 Transform::localToWorldMatrix() const {
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 glm::vec3 Transform::position() const {
+    UpdateWorld();  // a read: the next change counts in worldVersion
     if (Transform* p = parent()) return p->TransformPoint(localPosition_);
     return localPosition_;
 }

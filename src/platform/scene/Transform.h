@@ -64,9 +64,10 @@ public:
     Transform* Find(const std::string& path) const;
     void SetParent(Transform* parent, bool worldPositionStays = true);
 
-    // Grows whenever the world pose or scale may have changed (a local value
-    // of this transform or of a parent changed, or the parent did). Services
-    // that mirror transforms (physics) compare it to skip unmoved objects.
+    // Grows whenever the world pose or scale changes after it was last read
+    // (a local value of this transform or of a parent changed, or the parent
+    // did). Services that mirror transforms (physics) keep the value read
+    // together with the pose and compare it to skip unmoved objects.
     uint32_t worldVersion() const { return version_; }
     // Marks this transform and its descendants stale (the scene calls it when
     // the parent changes).
