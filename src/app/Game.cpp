@@ -21,6 +21,7 @@
 
 Game::Game(const GameOptions& options) : platform_(options.platform) {
     engine_ = std::make_unique<tb::Engine>(tb::EngineConfig{options.store, options.clock, options.seed});
+    if (platform_) engine_->SetFrameTimings(platform_->frameTimings);
     tweens_ = std::make_unique<tb::TweenManager>(*engine_);
     physics_ = std::make_unique<tb::PhysicsSystem>(*engine_);
     navigation_ = std::make_unique<tb::NavigationSystem>(*engine_);

@@ -18,6 +18,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
     std::string logLevel;
+    bool frameReport = false;  // --frame-report: wall time per part of the frame, at exit
 };
 
 // Parses argv; on a bad command line returns false with a one-line reason.

@@ -45,7 +45,7 @@ bool AtOrBelow(const GameObject* object, const GameObject* ancestor) {
 
 UiSystem::UiSystem(Engine& engine, Input* input) : engine_(engine), input_(input) {
     engine_.SetService<UiSystem>(this);
-    hook_ = engine_.AddHook(FramePhase::Input, [this] { InputPhase(); });
+    hook_ = engine_.AddHook(FramePhase::Input, [this] { InputPhase(); }, FrameSection::Interface);
     // Canvases and layout components that woke before the service existed.
     engine_.scenes().ForEachObject([this](GameObject& g) {
         if (auto* c = g.GetComponent<Canvas>(); c && c->isActiveAndEnabled()) Register(*c);
