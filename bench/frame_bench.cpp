@@ -5,11 +5,8 @@
 // (the argument is the number of fields in play: 1 is the shipped farm), so
 // the cost of each further field reads off the slope.
 //
-// Instruction counts of the measured frames alone (setup excluded):
-//   valgrind --tool=callgrind --toggle-collect='*BusyFrame*'
-//     ./build/bin/frame_bench --benchmark_filter='BM_BusyFarmFrame/10$'
-// (one command line), then divide the total by the calls of BusyFrame that callgrind_annotate
-// lists.
+// Instruction counts: see docs/engine.md (callgrind on the headless runner,
+// the difference between two runs that differ only in their last frames).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -110,8 +107,11 @@ fs::path AssetsWithFields(const fs::path& shipped, int fields, std::string& erro
     return dir;
 }
 
-// One measured frame; its own function so callgrind can count it alone.
-__attribute__((noinline)) void BusyFrame(Game& game) { game.Frames(1); }
+// One measured frame.
+void BusyFrame(Game& game) {
+    game.Frames(1);
+    benchmark::ClobberMemory();
+}
 
 void BM_BusyFarmFrame(benchmark::State& state) {
     Headless& h = Shared();
