@@ -1,11 +1,8 @@
-// Benchmarks of the game core: the event bus and whole headless frames.
+// Benchmarks of the game core: the event bus (whole headless frames: frame_bench).
 #include <benchmark/benchmark.h>
 
-#include "app/Game.h"
 #include "core/EventDispatcher.h"
-#include "core/data/CatalogueLoader.h"
-#include "platform/base/Log.h"
-#include "platform/base/Paths.h"
+#include "platform/scene/Engine.h"
 #include "platform/clock/FakeClock.h"
 #include "platform/store/MemoryStore.h"
 
@@ -33,22 +30,6 @@ void BM_EventPostToFiveListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_EventPostToFiveListeners);
 
-void BM_HeadlessFarmFrame(benchmark::State& state) {
-    tb::Log::SetLevel(tb::LogLevel::Warn);
-    Catalogue catalogue;
-    std::string error;
-    if (!LoadCatalogue(tb::Paths::AssetDir() / "data", catalogue, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    tb::MemoryStore store;
-    tb::FakeClock clock;
-    Game game(GameOptions{&store, &clock, 1, &catalogue});
-    game.Seconds(3.0);  // the farm is loaded and active
-    for (auto _ : state) game.Frames(1);
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_HeadlessFarmFrame);
 
 }  // namespace
 

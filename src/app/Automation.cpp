@@ -405,7 +405,7 @@ nlohmann::ordered_json Automation::State() {
     r["raining"] = WeatherManager::instance != nullptr && WeatherManager::instance->isRaining;
     r["autoHarvest"] = AutoHarvestManager::instance != nullptr && AutoHarvestManager::instance->isAuto;
     if (tb::SceneView* view = game_->view()) {
-        const tb::RenderStats& stats = view->renderer().Stats();
+        const tb::RenderStats& stats = view->FrameStats();
         r["render"] = json{{"drawCalls", stats.drawCalls},
                            {"triangles", stats.triangles},
                            {"shadowTriangles", stats.shadowTriangles},

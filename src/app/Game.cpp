@@ -21,6 +21,7 @@
 
 Game::Game(const GameOptions& options) : platform_(options.platform) {
     engine_ = std::make_unique<tb::Engine>(tb::EngineConfig{options.store, options.clock, options.seed});
+    if (platform_) engine_->SetFrameTimings(platform_->frameTimings);
     tweens_ = std::make_unique<tb::TweenManager>(*engine_);
     physics_ = std::make_unique<tb::PhysicsSystem>(*engine_);
     navigation_ = std::make_unique<tb::NavigationSystem>(*engine_);
@@ -49,6 +50,8 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
     engine_->AddHook(tb::FramePhase::EndOfFrame, [this, audio] { audio->Update(engine_->time().deltaTime()); });
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
+        // Without a window nobody sees the picture: headless frames draw nothing.
+        view_->SetDrawsEveryFrame(platform_->HasPicture());
         view_->environment() = FarmEnvironment();
         // The play scenes are seen looking along +Z (the farm's layout is
         // turned to face the follow camera): the sun stands behind the

@@ -44,6 +44,7 @@ const char* UsageText() {
            "  --gallery           show every model and icon, page by page (arrow keys turn)\n"
            "  --page N            with --gallery: start on page N and stay there\n"
            "  --log-level LEVEL   debug, info, warn, error or off (default info)\n"
+           "  --frame-report      at exit, print the wall time of each part of the frame\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
 }
@@ -129,6 +130,8 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
                         "\"";
                 return false;
             }
+        } else if (arg == "--frame-report") {
+            out.frameReport = true;
         } else if (arg == "--log-level") {
             const char* v = value("a level");
             if (!v) return false;

@@ -21,6 +21,7 @@ struct Options {
     // --size WxH: the window's (or the offscreen picture's) size in window units.
     int width = 0;  // 0: the window's default shape
     int height = 0;
+    bool frameReport = false;  // --frame-report: wall time per part of the frame, at exit
 };
 
 // Parses argv; on a bad command line returns false with a one-line reason.

@@ -14,6 +14,7 @@ class UiBatchAdapter;
 class UiSpriteLookup;
 class UiTextEngine;
 class Window;
+struct FrameTimings;
 }  // namespace tb
 
 struct Platform {
@@ -26,6 +27,7 @@ struct Platform {
     const tb::UiSpriteLookup* sprites = nullptr;  // icons by name
     tb::UiBatchAdapter* uiAdapter = nullptr;  // draws the interface (null when headless)
     const tb::AnimationLibrary* animations = nullptr;  // the animation controllers of assets/anim
+    tb::FrameTimings* frameTimings = nullptr;  // every game's frames are timed into it (--frame-report)
 
     bool HasPicture() const { return window != nullptr; }
 };

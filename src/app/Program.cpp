@@ -27,6 +27,7 @@
 #include "platform/clock/SystemClock.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/FrameTimings.h"
 #include "platform/store/SavePaths.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/text/TextSystem.h"
@@ -148,7 +149,7 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
         // Off screen with a fixed number of frames nobody sees a picture but
         // the last one (the screenshot): only that frame is drawn.
         if (options.offscreen && options.frames)
-            if (tb::SceneView* view = game.view()) view->SetDrawEveryFrame(frame + 1 >= *options.frames);
+            if (tb::SceneView* view = game.view()) view->SetDrawsEveryFrame(frame + 1 >= *options.frames);
         engine.Step(dt);
         ++frame;
         if (options.frames && frame >= *options.frames) {
@@ -165,6 +166,21 @@ int RunWindowed(Automation& automation, Platform& platform, const Options& optio
         if (!options.frames) std::this_thread::sleep_until(pacer.NextFrameStart(steady_clock::now(), engine.targetFrameRate()));
     }
     return 0;
+}
+
+// The --frame-report table: where the wall time of the stepped frames went.
+void PrintFrameReport(const tb::FrameTimings& t) {
+    const double total = t.Total();
+    const double frames = double(std::max<int64_t>(t.frames, 1));
+    std::fprintf(stderr, "frame report: %lld frames, %.3f s of game time in %.3f s of stepping (%.0fx real time)\n",
+                 static_cast<long long>(t.frames), t.gameSeconds, total, total > 0.0 ? t.gameSeconds / total : 0.0);
+    std::fprintf(stderr, "  %-14s %10s %10s %7s\n", "part", "total ms", "us/frame", "share");
+    for (size_t i = 0; i < t.seconds.size(); ++i) {
+        const double s = t.seconds[i];
+        std::fprintf(stderr, "  %-14s %10.2f %10.2f %6.1f%%\n", tb::FrameSectionName(tb::FrameSection(i)), s * 1e3,
+                     s * 1e6 / frames, total > 0.0 ? 100.0 * s / total : 0.0);
+    }
+    std::fprintf(stderr, "  %-14s %10.2f %10.2f %6.1f%%\n", "frame", total * 1e3, total * 1e6 / frames, 100.0);
 }
 
 }  // namespace
@@ -261,6 +277,8 @@ int RunProgram(int argc, char** argv) {
     startup.Mark("sound");
     Platform platform{window.get(), &renderer, &input, &audio, &text, &uiText, &icons.sprites(), uiAdapter.get(),
                       &animations};
+    tb::FrameTimings frameTimings;
+    if (options.frameReport) platform.frameTimings = &frameTimings;
 
     // The gallery needs no save: it shows the art and nothing of the game.
     if (options.gallery) return RunGallery(platform, options);
@@ -314,6 +332,7 @@ int RunProgram(int argc, char** argv) {
         }
         const std::string failure = automation.game().engine().failure();
         automation.Shutdown();
+        if (options.frameReport) PrintFrameReport(frameTimings);
         if (!failure.empty()) return Fail(failure);
     }
     // Stopped by a signal: saved as on quit; the exit code tells which one.

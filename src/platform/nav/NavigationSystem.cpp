@@ -38,7 +38,7 @@ NavAgentParams ParamsOf(const NavMeshAgent& a) {
 NavigationSystem::NavigationSystem(Engine& engine, const NavigationSettings& settings)
     : engine_(engine), settings_(settings), mesh_(std::make_unique<NavMesh>()) {
     engine_.SetService<NavigationSystem>(this);
-    hook_ = engine_.AddHook(FramePhase::Input, [this] { Update(engine_.time().deltaTime()); });
+    hook_ = engine_.AddHook(FramePhase::Input, [this] { Update(engine_.time().deltaTime()); }, FrameSection::Navigation);
 }
 
 NavigationSystem::~NavigationSystem() {

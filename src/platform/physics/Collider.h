@@ -73,6 +73,14 @@ private:
         bool trigger = false;
         bool stepped = false;  // has been through a step since it was (re)enabled
         Pose lastPose;         // the transform as last synced or written
+        // A static or kinematic collider with no Rigidbody or character on
+        // or above it: while its transform (worldVersion), its settings and
+        // the bodies around (PhysicsSystem's body epoch) stay as they were
+        // at the last sync, the sync has nothing to do.
+        bool plain = false;
+        uint32_t syncedVersion = 0;
+        uint64_t syncedBodies = 0;
+        glm::vec3 scale{1.0f};  // the lossy scale the shape was sized for
         std::string tag;
         ColliderDesc shape;    // the size in the world
         RigidBodyDesc body;    // Dynamic

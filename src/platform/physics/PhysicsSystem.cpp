@@ -160,13 +160,21 @@ void PhysicsSystem::Create(Collider& c, const Setup& setup) {
     link.shape = setup.shape;
     link.body = setup.body;
     link.character = setup.character;
+    link.scale = c.transform().lossyScale();
+    link.plain = (setup.kind == ColliderKind::Static || setup.kind == ColliderKind::Kinematic) &&
+                 LiveRigidbody(c.gameObject()) == nullptr && BodyRoot(c) == nullptr;
+    link.syncedBodies = 0;  // not synced yet
     colliders_[id] = Handle<Collider>(&c);
+    if (setup.kind == ColliderKind::Character) BodiesChanged();
 }
 
 void PhysicsSystem::Refresh(Collider& c) {
     Collider::Link& link = c.link_;
     if (link.id == kNoCollider) return;
     const Setup setup = MakeSetup(c);
+    link.scale = c.transform().lossyScale();
+    link.plain = (setup.kind == ColliderKind::Static || setup.kind == ColliderKind::Kinematic) &&
+                 LiveRigidbody(c.gameObject()) == nullptr && BodyRoot(c) == nullptr;
     const bool recreate = Category(link.kind) != Category(setup.kind) || link.trigger != setup.shape.isTrigger ||
                           (setup.kind == ColliderKind::Dynamic && !SameBodyDesc(link.body, setup.body)) ||
                           (setup.kind == ColliderKind::Character && !SameCharacterDesc(link.character, setup.character));
@@ -226,6 +234,7 @@ void PhysicsSystem::Disable(Collider& c) {
 
 void PhysicsSystem::Detach(Collider& c) {
     if (c.link_.id != kNoCollider) {
+        if (c.link_.kind == ColliderKind::Character) BodiesChanged();
         world_.Remove(c.link_.id);
         colliders_.erase(c.link_.id);
     }
@@ -246,14 +255,29 @@ Collider* PhysicsSystem::FindCollider(ColliderId id) const {
     return it == colliders_.end() ? nullptr : it->second.Get();
 }
 
+bool PhysicsSystem::SettingsChanged(const Collider& c) const {
+    const Collider::Link& link = c.link_;
+    if (c.isTrigger != link.trigger || c.gameObject().tag() != link.tag) return true;
+    ColliderDesc now;
+    c.DescribeShape(now, link.scale);
+    return !SameShape(now, link.shape);
+}
+
 void PhysicsSystem::SyncOne(Collider& c) {
-    Refresh(c);
     Collider::Link& link = c.link_;
+    const Transform& t = c.transform();
+    if (link.plain && link.syncedBodies == bodyEpoch_ && link.syncedVersion == t.worldVersion() &&
+        !SettingsChanged(c))
+        return;
+    Refresh(c);
     if (link.tag != c.gameObject().tag()) {
         link.tag = c.gameObject().tag();
         world_.SetTag(link.id, link.tag);
     }
     const Pose now = PoseOf(c);
+    // Read after PoseOf: the transform's world values are up to date now.
+    link.syncedVersion = t.worldVersion();
+    link.syncedBodies = bodyEpoch_;
     if (SamePose(now, link.lastPose)) return;
     // A static collider that moves after it has been through a step is a
     // moving one: from now on kinematic, so that it meets static zones.

@@ -92,7 +92,8 @@ public:
     // Registered colliders (enabled or not).
     std::size_t colliderCount() const { return colliders_.size(); }
 
-    // Step 1 above on its own (ray casts call it).
+    // Step 1 above on its own (ray casts call it). Only colliders whose
+    // transform, settings or surrounding bodies changed are looked at.
     void SyncTransforms();
     // One fixed step (steps 1 to 4); the engine's fixed-step hook calls it.
     void FixedStep();
@@ -126,6 +127,10 @@ private:
     void Deliver(const TriggerEvent& event);
     bool MoveCharacter(CharacterController& character, glm::vec3 displacement);
     void ApplyPendingVelocity(Collider& collider);
+    // A Rigidbody or a character appeared or went: what is kinematic may
+    // have changed for any collider, so every one is looked at again.
+    void BodiesChanged() { ++bodyEpoch_; }
+    bool SettingsChanged(const Collider& collider) const;
     PhysicsHit MakeHit(const RaycastHit& hit) const;
 
     Engine& engine_;
@@ -133,6 +138,7 @@ private:
     int hook_ = 0;
     std::map<ColliderId, Handle<Collider>> colliders_;  // ordered: deterministic syncs
     std::uint64_t nextUserId_ = 1;
+    std::uint64_t bodyEpoch_ = 1;
 };
 
 }  // namespace tb

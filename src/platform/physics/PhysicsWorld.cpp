@@ -136,6 +136,12 @@ struct Body {
     // scene sees takes back out so the feet stand on the surface.
     float halfHeight = 0.0f;
     float footLift = 0.0f;
+    // Characters at rest: the last move pressed straight down onto the
+    // ground and ended where it started, with the solid world as it was
+    // then (PhysicsWorld::Impl::solidEpoch).
+    bool resting = false;
+    float restDrop = 0.0f;
+    std::uint64_t restEpoch = 0;
     // Destroyed in reverse order: mover, then object, then the shape both use.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
@@ -163,6 +169,10 @@ struct PhysicsWorld::Impl {
     std::set<std::pair<ColliderId, ColliderId>> pairs;
     std::vector<TriggerEvent> events;
     std::vector<TriggerEvent> pendingExits;  // from disable/remove, reported at the next step
+    // Grows whenever something a character could bump into changes: a solid
+    // collider added, removed, switched, moved or resized, a dynamic body
+    // awake after a step, a character moved or placed.
+    std::uint64_t solidEpoch = 0;
 
     explicit Impl(glm::vec3 gravity) {
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
@@ -200,7 +210,10 @@ struct PhysicsWorld::Impl {
             world.addCollisionObject(b.object.get(), b.group, MaskOf(b.group));
         }
         b.inWorld = true;
-        if (b.Solid()) WakeDynamicBodies();
+        if (b.Solid()) {
+            ++solidEpoch;
+            WakeDynamicBodies();
+        }
     }
 
     void RemoveFromWorld(Body& b) {
@@ -211,6 +224,7 @@ struct PhysicsWorld::Impl {
             world.removeCollisionObject(b.object.get());
         }
         b.inWorld = false;
+        if (b.Solid()) ++solidEpoch;
     }
 
     // A resting body sleeps; when something under or beside it changes it
@@ -486,6 +500,7 @@ void PhysicsWorld::SetPose(ColliderId id, const Pose& pose) {
     const btTransform xf = ColliderTransform(pose.position, pose.rotation, b->offset);
     // Scene sync calls this every frame for everything; unchanged poses cost nothing.
     if (SameTransform(b->object->getWorldTransform(), xf)) return;
+    if (b->Solid()) ++impl_->solidEpoch;
     b->object->setWorldTransform(xf);
     // Kinematic bodies keep their previous interpolation transform: Bullet
     // derives their velocity from the difference, so they push what they hit.
@@ -623,8 +638,19 @@ void PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 displacement, float dt
         Log::Warn("PhysicsWorld::MoveCharacter: non-finite displacement for collider {}", id);
         return;
     }
+    // Standing still (idle, grounded): gravity presses the feet into the
+    // floor they rest on, which would stop them where they are again.
+    const bool pressDown = displacement.x == 0.0f && displacement.z == 0.0f && displacement.y < 0.0f;
+    if (pressDown && b->resting && b->restEpoch == impl_->solidEpoch && displacement.y <= 0.5f * b->restDrop &&
+        displacement.y >= 2.0f * b->restDrop)
+        return;
+    const btVector3 start = b->object->getWorldTransform().getOrigin();
     b->mover->MoveBy(&impl_->world, ToBt(displacement), dt);
     impl_->world.updateSingleAabb(b->object.get());
+    ++impl_->solidEpoch;
+    b->resting = pressDown && b->mover->Grounded() && b->object->getWorldTransform().getOrigin() == start;
+    b->restDrop = displacement.y;
+    b->restEpoch = impl_->solidEpoch;
     // Standing: measure how deep the capsule's bottom rests in the floor.
     b->footLift = 0.0f;
     if (b->mover->Grounded()) {
@@ -649,6 +675,8 @@ void PhysicsWorld::WarpCharacter(ColliderId id, glm::vec3 position) {
     Body* b = impl_->FindCharacter(id, "WarpCharacter");
     if (b == nullptr) return;
     b->footLift = 0.0f;
+    b->resting = false;
+    ++impl_->solidEpoch;
     b->mover->Place(ToBt(position + b->offset));
     if (b->inWorld) impl_->world.updateSingleAabb(b->object.get());
 }
@@ -658,6 +686,13 @@ void PhysicsWorld::Step(float dt) {
     impl_->events.swap(impl_->pendingExits);
     if (dt > 0.0f) {
         impl_->world.stepSimulation(dt, 0);
+        // Bodies still moving after the step may be in a character's way.
+        const btAlignedObjectArray<btRigidBody*>& moving = impl_->world.getNonStaticRigidBodies();
+        for (int i = 0; i < moving.size(); ++i)
+            if (!moving[i]->isStaticOrKinematicObject() && moving[i]->isActive()) {
+                ++impl_->solidEpoch;
+                break;
+            }
     }
     // Bullet finds pairs before it integrates; refresh them so trigger
     // results describe the poses at the end of this step.

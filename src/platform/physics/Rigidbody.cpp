@@ -5,6 +5,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
 namespace tb {
@@ -72,6 +73,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::OnEnable() {
+    if (PhysicsSystem* system = PhysicsSystem::Of(engine())) system->BodiesChanged();
     // Added to an object whose collider is already registered: make it a body now.
     if (Collider* c = bodyCollider(); c != nullptr && c->link_.system != nullptr && c->isActiveAndEnabled()) {
         c->link_.system->Refresh(*c);
@@ -81,6 +83,7 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDestroy() {
     state_.gone = true;
+    if (PhysicsSystem* system = PhysicsSystem::Of(engine())) system->BodiesChanged();
     if (gameObject().isDestroying()) return;  // the collider goes too
     if (Collider* c = bodyCollider(); c != nullptr && c->link_.system != nullptr) c->link_.system->Refresh(*c);
 }

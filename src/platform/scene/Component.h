@@ -64,8 +64,18 @@ public:
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // Hierarchy changes: after SetParent every component of the moved object
+    // and of its descendants hears OnTransformParentChanged, and the
+    // components of the old and the new parent hear
+    // OnTransformChildrenChanged, as do a parent's when SetSiblingIndex
+    // reorders its children. Active or not, enabled or not.
+    virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
 
     GameObject& gameObject() const { return *gameObject_; }
+    // Attached to an object (false only while a new component or a copy is
+    // being set up).
+    bool attached() const { return gameObject_ != nullptr; }
     Transform& transform() const;
     Engine& engine() const;
 

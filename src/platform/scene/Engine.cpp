@@ -63,9 +63,43 @@ void Engine::Fail(std::string message) {
     }
 }
 
-int Engine::AddHook(FramePhase phase, std::function<void()> fn) {
-    hooks_.push_back({nextHookId_, phase, std::move(fn)});
+const char* FrameSectionName(FrameSection section) {
+    switch (section) {
+        case FrameSection::Input: return "input";
+        case FrameSection::Interface: return "interface";
+        case FrameSection::Navigation: return "navigation";
+        case FrameSection::FixedUpdate: return "fixed update";
+        case FrameSection::Physics: return "physics";
+        case FrameSection::Update: return "update";
+        case FrameSection::Timers: return "timers";
+        case FrameSection::LateUpdate: return "late update";
+        case FrameSection::Tweens: return "tweens";
+        case FrameSection::Render: return "render submit";
+        case FrameSection::EndOfFrame: return "end of frame";
+        case FrameSection::Count: break;
+    }
+    return "?";
+}
+
+int Engine::AddHook(FramePhase phase, std::function<void()> fn, FrameSection section) {
+    if (section == FrameSection::Count) {
+        switch (phase) {
+            case FramePhase::Input: section = FrameSection::Input; break;
+            case FramePhase::FixedStep: section = FrameSection::Physics; break;
+            case FramePhase::Tweens: section = FrameSection::Tweens; break;
+            case FramePhase::Render: section = FrameSection::Render; break;
+            case FramePhase::EndOfFrame: section = FrameSection::EndOfFrame; break;
+        }
+    }
+    hooks_.push_back({nextHookId_, phase, std::move(fn), section});
     return nextHookId_++;
+}
+
+void Engine::Charge(FrameSection section) {
+    if (!timings_) return;
+    const auto now = std::chrono::steady_clock::now();
+    timings_->seconds[size_t(section)] += std::chrono::duration<double>(now - lastCharge_).count();
+    lastCharge_ = now;
 }
 
 void Engine::RemoveHook(int id) {
@@ -77,7 +111,9 @@ void Engine::RunHooks(FramePhase phase) {
     for (size_t i = 0; i < hooks_.size(); ++i) {
         if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
         auto fn = hooks_[i].fn;
+        const FrameSection section = hooks_[i].section;
         fn();
+        Charge(section);
     }
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
 }
@@ -129,9 +165,11 @@ void Engine::Step(double deltaTime) {
     time_.time_ = t;
     time_.inFrame_ = true;
     scheduler_.SetNow(time_.time_);
+    if (timings_) lastCharge_ = std::chrono::steady_clock::now();
 
     RunHooks(FramePhase::Input);
     RunStarts();
+    Charge(FrameSection::Update);
 
     fixedAccumulator_ += deltaTime;
     const double fixedStep = time_.fixedDeltaTime_;
@@ -139,6 +177,7 @@ void Engine::Step(double deltaTime) {
     while (fixedAccumulator_ + 1e-9 >= fixedStep && steps < kMaxFixedStepsPerFrame) {
         time_.inFixed_ = true;
         ForEachActiveComponent([](Component& c) { Guarded(c, "FixedUpdate", [&c] { c.FixedUpdate(); }); });
+        Charge(FrameSection::FixedUpdate);
         RunHooks(FramePhase::FixedStep);
         time_.inFixed_ = false;
         fixedAccumulator_ -= fixedStep;
@@ -150,19 +189,27 @@ void Engine::Step(double deltaTime) {
 
     RunStarts();
     ForEachActiveComponent([](Component& c) { Guarded(c, "Update", [&c] { c.Update(); }); });
+    Charge(FrameSection::Update);
 
     scheduler_.RunDue();
     for (size_t i = 0; i < runners_.size(); ++i)
         if (RoutineRunner* r = runners_[i]) r->Tick(time_.time_, time_.frameCount_);
     runners_.erase(std::remove(runners_.begin(), runners_.end(), nullptr), runners_.end());
+    Charge(FrameSection::Timers);
 
     ForEachActiveComponent([](Component& c) { Guarded(c, "LateUpdate", [&c] { c.LateUpdate(); }); });
+    Charge(FrameSection::LateUpdate);
     RunHooks(FramePhase::Tweens);
     RunHooks(FramePhase::Render);
 
     scenes_.EndOfFrame();
     RunHooks(FramePhase::EndOfFrame);
     store_->CommitFrame();
+    Charge(FrameSection::EndOfFrame);
+    if (timings_) {
+        ++timings_->frames;
+        timings_->gameSeconds += deltaTime;
+    }
 
     ++time_.frameCount_;
     time_.inFrame_ = false;

@@ -22,6 +22,7 @@
 // constructor and cleared by the destructor, so tests can run games one after
 // another in one process.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "platform/base/Random.h"
+#include "platform/scene/FrameTimings.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/time/Scheduler.h"
 #include "platform/time/Time.h"
@@ -88,8 +90,9 @@ public:
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
     // Work of other engine services in the frame (input, physics, tweens,
-    // rendering). Returns an id for RemoveHook.
-    int AddHook(FramePhase phase, std::function<void()> fn);
+    // rendering). Returns an id for RemoveHook. `section` says where its
+    // time goes in FrameTimings (Count: the phase's own section).
+    int AddHook(FramePhase phase, std::function<void()> fn, FrameSection section = FrameSection::Count);
     void RemoveHook(int id);
 
     // Engine services by type (renderer, audio, physics...), not owned.
@@ -114,6 +117,10 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // Measures wall time per part of every following frame into `timings`
+    // (null: stop measuring). Not owned.
+    void SetFrameTimings(FrameTimings* timings) { timings_ = timings; }
+
     // Routine runners of components, resumed in the routine phase.
     void RegisterRunner(RoutineRunner* runner);
     void UnregisterRunner(RoutineRunner* runner);
@@ -131,7 +138,10 @@ private:
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        FrameSection section;
     };
+    // With timings attached: the time since the last charge went to `section`.
+    void Charge(FrameSection section);
 
     Time time_;
     Scheduler scheduler_;
@@ -151,6 +161,8 @@ private:
     bool quitSent_ = false;
     std::string failure_;
     int targetFrameRate_ = 60;
+    FrameTimings* timings_ = nullptr;
+    std::chrono::steady_clock::time_point lastCharge_;
 };
 
 }  // namespace tb

@@ -72,6 +72,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     const glm::vec3 scale = transform_.lossyScale();
     const bool was = activeInHierarchy();
 
+    GameObject* oldParent = parent_;
     std::unique_ptr<GameObject> self = DetachFromParent();
     if (!self) return;
     if (parent) {
@@ -81,6 +82,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     } else {
         scene_->roots_.push_back(std::move(self));
     }
+    transform_.MarkWorldChanged();
 
     if (worldPositionStays) {
         transform_.SetPosition(pos);
@@ -90,6 +92,10 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
                                            ps.z != 0 ? scale.z / ps.z : scale.z));
     }
 
+    if (oldParent) oldParent->NotifyChildrenChanged();
+    if (parent) parent->NotifyChildrenChanged();
+    NotifyParentChanged();
+
     const bool now = activeInHierarchy();
     if (was != now && !scene_->isConstructing()) {
         if (now) {
@@ -98,6 +104,25 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
             PropagateDeactivate();
         }
     }
+}
+
+void GameObject::NotifyParentChanged() {
+    // A snapshot: a hook may add components or children.
+    std::vector<Handle<Component>> list;
+    auto collect = [&list](auto&& self, GameObject& g) -> void {
+        for (const auto& c : g.components_) list.emplace_back(c.get());
+        for (const auto& child : g.children_) self(self, *child);
+    };
+    collect(collect, *this);
+    for (const auto& h : list)
+        if (Component* c = h.Get()) c->OnTransformParentChanged();
+}
+
+void GameObject::NotifyChildrenChanged() {
+    std::vector<Handle<Component>> list;
+    for (const auto& c : components_) list.emplace_back(c.get());
+    for (const auto& h : list)
+        if (Component* c = h.Get()) c->OnTransformChildrenChanged();
 }
 
 int GameObject::GetSiblingIndex() const {
@@ -112,9 +137,11 @@ void GameObject::SetSiblingIndex(int index) {
     const int from = GetSiblingIndex();
     if (from < 0) return;
     index = std::clamp(index, 0, int(list.size()) - 1);
+    if (index == from) return;
     auto self = std::move(list[size_t(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(self));
+    if (parent_) parent_->NotifyChildrenChanged();
 }
 
 std::string GameObject::Path() const {

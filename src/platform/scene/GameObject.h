@@ -98,8 +98,13 @@ private:
     void AddComponentOwned(std::unique_ptr<Component> component) { Attach(std::move(component)); }
     void AdoptChild(std::unique_ptr<GameObject> child) {
         child->parent_ = this;
+        child->transform_.MarkWorldChanged();
         children_.push_back(std::move(child));
     }
+    // Tells the components of this object and of every descendant that its
+    // place in the hierarchy changed.
+    void NotifyParentChanged();
+    void NotifyChildrenChanged();
     // Runs Awake/OnEnable top-down for a tree that just became active.
     void PropagateActivate();
     // Runs OnDisable bottom-up for a tree that just became inactive.

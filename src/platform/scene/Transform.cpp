@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
+#include <cstring>
 
 #include "platform/scene/GameObject.h"
 
@@ -33,6 +34,14 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
     return d;
 }
 
+// Bitwise comparison: a write of the very same value keeps the cache, any
+// other write (even -0 for 0) refreshes it, so the cache never differs from
+// what the values would give.
+template <typename T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
 
 Transform* Transform::parent() const {
@@ -40,41 +49,82 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    if (Same(p, localPosition_)) return;
+    localPosition_ = p;
+    MarkWorldChanged();
+}
+
+void Transform::SetLocalRotation(const glm::quat& r) {
+    if (Same(r, localRotation_)) return;
+    localRotation_ = r;
+    MarkWorldChanged();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    if (Same(s, localScale_)) return;
+    localScale_ = s;
+    MarkWorldChanged();
+}
+
+void Transform::MarkWorldChanged() {
+    if (stale_) return;  // its descendants are stale already
+    stale_ = true;
+    ++version_;
+    for (const auto& child : owner_->children()) child->transform().MarkWorldChanged();
+}
+
+void Transform::UpdateWorld() const {
+    if (!stale_) return;
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(glm::mat4(1.0f), localScale_);
+    if (const Transform* p = parent()) {
+        p->UpdateWorld();
+        world_ = p->world_ * m;
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        lossyScale_ = p->lossyScale_ * localScale_;
+    } else {
+        world_ = m;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    stale_ = false;
+}
+
 glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(glm::mat4(1.0f), localScale_);
-    if (Transform* p = parent()) return p->localToWorldMatrix() * m;
-    return m;
+    UpdateWorld();
+    return world_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 glm::vec3 Transform::position() const {
+    UpdateWorld();  // a read: the next change counts in worldVersion
     if (Transform* p = parent()) return p->TransformPoint(localPosition_);
     return localPosition_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     if (Transform* p = parent()) {
-        localPosition_ = p->InverseTransformPoint(world);
+        SetLocalPosition(p->InverseTransformPoint(world));
     } else {
-        localPosition_ = world;
+        SetLocalPosition(world);
     }
 }
 
 glm::quat Transform::rotation() const {
-    if (Transform* p = parent()) return p->rotation() * localRotation_;
-    return localRotation_;
+    UpdateWorld();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     if (Transform* p = parent()) {
-        localRotation_ = glm::inverse(p->rotation()) * world;
+        SetLocalRotation(glm::inverse(p->rotation()) * world);
     } else {
-        localRotation_ = world;
+        SetLocalRotation(world);
     }
 }
 
@@ -82,8 +132,8 @@ glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
 
 glm::vec3 Transform::lossyScale() const {
-    if (Transform* p = parent()) return p->lossyScale() * localScale_;
-    return localScale_;
+    UpdateWorld();
+    return lossyScale_;
 }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }

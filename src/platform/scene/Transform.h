@@ -1,7 +1,15 @@
 // Position, rotation and scale of a game object relative to its parent.
-// World values are derived from the parent chain on every read, so there is
-// no cached state to go stale when a parent moves.
+//
+// World values (matrix, rotation, lossy scale) are cached. Every write of a
+// local value that changes it, and every change of parent, marks the
+// transform and all its descendants stale; a stale transform recomputes its
+// world values from its parent's on the next read. Invariant: a transform
+// whose world values are up to date has an up-to-date parent (so marking
+// stops at a transform that is stale already: its subtree is stale too).
+// The world values are the same numbers the parent chain gives when
+// multiplied out on every read.
 #pragma once
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -21,9 +29,9 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& r) { localRotation_ = r; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p);
+    void SetLocalRotation(const glm::quat& r);
+    void SetLocalScale(const glm::vec3& s);
     // Euler angles in degrees (applied Z, then X, then Y).
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -56,11 +64,29 @@ public:
     Transform* Find(const std::string& path) const;
     void SetParent(Transform* parent, bool worldPositionStays = true);
 
+    // Grows whenever the world pose or scale changes after it was last read
+    // (a local value of this transform or of a parent changed, or the parent
+    // did). Services that mirror transforms (physics) keep the value read
+    // together with the pose and compare it to skip unmoved objects.
+    uint32_t worldVersion() const { return version_; }
+    // Marks this transform and its descendants stale (the scene calls it when
+    // the parent changes).
+    void MarkWorldChanged();
+
 private:
+    // Brings the cached world values up to date (parents first).
+    void UpdateWorld() const;
+
     GameObject* owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    // Cached world values, valid while !stale_.
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 lossyScale_{1.0f};
+    mutable bool stale_ = true;
+    uint32_t version_ = 0;
 };
 
 }  // namespace tb

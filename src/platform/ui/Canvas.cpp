@@ -2,6 +2,7 @@
 // drawing, hit-testing and automation.
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/Engine.h"
@@ -60,7 +61,54 @@ float Canvas::ScaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match)
     return std::exp(logW + (logH - logW) * m);
 }
 
-void Canvas::SetMatchWidthOrHeight(float m) { match_ = std::clamp(m, 0.0f, 1.0f); }
+void Canvas::SetMatchWidthOrHeight(float m) {
+    m = std::clamp(m, 0.0f, 1.0f);
+    if (m == match_) return;
+    match_ = m;
+    fullLayout_ = true;
+}
+
+void Canvas::SetReferenceResolution(glm::vec2 r) {
+    if (r == reference_) return;
+    reference_ = r;
+    fullLayout_ = true;
+}
+
+void Canvas::SetScreenSize(glm::vec2 pixels) {
+    if (pixels == screen_) return;
+    screen_ = pixels;
+    fullLayout_ = true;
+}
+
+void Canvas::MarkLayoutDirtyAt(const GameObject& object) {
+    // Up to the canvas; while a group arranges the subtree's top (the
+    // canvas object's own group is not used), the group's object lays out.
+    const GameObject* root = &object;
+    for (const GameObject* g = &object; g; g = g->parent()) {
+        if (Canvas* c = g->GetComponent<Canvas>()) {
+            c->AddDirtyRoot(*root);
+            return;
+        }
+        const GameObject* p = g->parent();
+        if (g == root && p && EnabledComponent<LayoutGroup>(*p) && !p->GetComponent<Canvas>()) root = p;
+    }
+}
+
+void Canvas::MarkChildrenDirtyAt(const GameObject& object) {
+    if (EnabledComponent<LayoutGroup>(object) && !object.GetComponent<Canvas>()) MarkLayoutDirtyAt(object);
+}
+
+void Canvas::AddDirtyRoot(const GameObject& object) {
+    if (&object == &gameObject()) fullLayout_ = true;
+    if (fullLayout_) return;
+    for (const auto& h : dirtyRoots_)
+        if (h.Get() == &object) return;
+    dirtyRoots_.emplace_back(const_cast<GameObject*>(&object));
+}
+
+void Canvas::MarkOuterCanvas() {
+    if (GameObject* p = gameObject().parent()) MarkLayoutDirtyAt(*p);
+}
 
 void Canvas::SetSortingOrder(int order) { sortingOrder_ = order; }
 
@@ -98,47 +146,61 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    forceLayout_ = true;
+    fullLayout_ = true;
+    MarkOuterCanvas();
     if (UiSystem* ui = system()) ui->Register(*this);
 }
 
 void Canvas::OnDisable() {
+    MarkOuterCanvas();
     if (UiSystem* ui = system()) ui->Unregister(*this);
 }
 
 // ---------------------------------------------------------------- layout
 
-uint64_t Canvas::HashTree() const {
-    LayoutHasher h;
-    h.Add(screen_);
-    h.Add(reference_);
-    h.Add(match_);
-    const GameObject* self = &gameObject();
-    auto visit = [&](auto&& recurse, const GameObject& g) -> void {
-        const GameObject* id = &g;
-        h.Add(id);
-        for (const auto& c : g.components()) {
-            if (!c->enabled()) continue;
-            if (auto* in = dynamic_cast<const ILayoutInput*>(c.get())) {
-                const Component* cid = c.get();
-                h.Add(cid);
-                in->HashLayout(h);
-            }
-        }
-        for (const auto& child : g.children()) {
-            if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
-            recurse(recurse, *child);
-        }
-        h.Add(uint8_t(0xFF));  // end of children: distinguishes nesting from siblings
-    };
-    visit(visit, *self);
-    return h.Value();
+bool Canvas::UpdateLayout() {
+    if (UiSystem* ui = system()) {
+        ui->PollLayoutInputs();
+    } else {
+        fullLayout_ = true;  // nobody watches the fields: assume they changed
+    }
+    return LayOutIfDirty();
 }
 
-bool Canvas::UpdateLayout() {
-    const uint64_t before = HashTree();
-    if (!forceLayout_ && before == layoutHash_) return false;
+bool Canvas::LayOutIfDirty() {
+    if (!layoutDirty()) return false;
     const UiLayoutEnv env = layoutEnv();
+    if (fullLayout_) {
+        LayOutAll(env);
+    } else {
+        // Live roots of this canvas, each laid out in its parent's rect
+        // unless a root above it covers it already.
+        std::vector<GameObject*> roots;
+        for (const auto& h : dirtyRoots_)
+            if (GameObject* g = h.Get(); g && g->activeInHierarchy() && !g->GetComponent<Canvas>()) roots.push_back(g);
+        for (GameObject* g : roots) {
+            const RectTransform* parentRect = nullptr;
+            bool mine = false;
+            for (const GameObject* p = g->parent(); p; p = p->parent()) {
+                if (std::find(roots.begin(), roots.end(), p) != roots.end()) break;  // covered
+                if (!parentRect) parentRect = p->GetComponent<RectTransform>();
+                if (p->GetComponent<Canvas>()) {
+                    mine = p == &gameObject();
+                    break;
+                }
+            }
+            if (mine && parentRect) LayoutNode(*g, parentRect->rect(), env);
+        }
+    }
+    // Cleared after the pass: values the pass drove itself (through the
+    // rect transform setters) are part of the settled state.
+    fullLayout_ = false;
+    dirtyRoots_.clear();
+    ++layoutCount_;
+    return true;
+}
+
+void Canvas::LayOutAll(const UiLayoutEnv& env) {
     RectTransform& root = RectOf(gameObject());
     const glm::vec2 sz = size();
     const UiRectF rootRect{-root.pivot().x * sz.x, -root.pivot().y * sz.y, sz.x, sz.y};
@@ -147,12 +209,6 @@ bool Canvas::UpdateLayout() {
         if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
         LayoutNode(*child, rootRect, env);
     }
-    // Hash after the pass: values the pass drove itself are part of the
-    // settled state, so the next frame sees no change.
-    layoutHash_ = HashTree();
-    forceLayout_ = false;
-    ++layoutCount_;
-    return true;
 }
 
 void Canvas::LayoutNode(GameObject& g, const UiRectF& parentRect, const UiLayoutEnv& env) {
@@ -235,6 +291,10 @@ void Canvas::ForEachNode(const std::function<void(const UiNodeInfo&)>& fn) const
 
 void Canvas::BuildDrawList(UiDrawList& out) {
     UpdateLayout();
+    AppendDrawList(out);
+}
+
+void Canvas::AppendDrawList(UiDrawList& out) {
     const float s = scaleFactor();
     const glm::mat3 toScreen = CanvasToScreenMatrix();
     const glm::mat3 fromPixels = uimath::Scale({1.0f / s, -1.0f / s});

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "platform/ui/LayoutTypes.h"
@@ -55,7 +56,7 @@ public:
     static float ScaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match);
 
     glm::vec2 referenceResolution() const { return reference_; }
-    void SetReferenceResolution(glm::vec2 r) { reference_ = r; }
+    void SetReferenceResolution(glm::vec2 r);
     // 0: fit the width, 1: fit the height.
     float matchWidthOrHeight() const { return match_; }
     void SetMatchWidthOrHeight(float m);
@@ -65,7 +66,7 @@ public:
     // Drawable size in pixels; set by the program every frame (UiSystem
     // does it for every canvas).
     glm::vec2 screenSize() const { return screen_; }
-    void SetScreenSize(glm::vec2 pixels) { screen_ = pixels; }
+    void SetScreenSize(glm::vec2 pixels);
     float scaleFactor() const { return ScaleFactorFor(screen_, reference_, match_); }
     // Canvas size in canvas units.
     glm::vec2 size() const;
@@ -74,10 +75,28 @@ public:
     // Canvas units -> screen pixels.
     glm::mat3 CanvasToScreenMatrix() const;
 
-    // Lays the tree out when anything that affects layout changed since the
-    // last layout (or MarkLayoutDirty was called); true when it did.
+    // Lays out what changed since the last layout; true when it did. Changes
+    // are marked, not searched for:
+    //   - the screen size, reference or match, the canvas switched on, or
+    //     MarkLayoutDirty(): the whole tree;
+    //   - a rect transform setter that changes a value (anchored position
+    //     alone only where a layout group places the object: elsewhere it
+    //     is drawn and hit where it is without a pass), an object switched
+    //     on or moved to a new parent, a layout component enabled, disabled
+    //     or with a changed field (texts, images, groups, elements, fitters:
+    //     the interface service watches their fields, so plain writes need
+    //     no call): that object's subtree, widened to the group above it
+    //     while a layout group arranges it;
+    //   - an object switched off or reordered: its parent's subtree when a
+    //     layout group arranges the parent's children, else nothing.
+    // Without an interface service every call lays out the whole tree.
     bool UpdateLayout();
-    void MarkLayoutDirty() { forceLayout_ = true; }
+    void MarkLayoutDirty() { fullLayout_ = true; }
+    bool layoutDirty() const { return fullLayout_ || !dirtyRoots_.empty(); }
+    // `object`'s own layout inputs changed (see above); marks its canvas.
+    static void MarkLayoutDirtyAt(const GameObject& object);
+    // The set or order of `object`'s children changed.
+    static void MarkChildrenDirtyAt(const GameObject& object);
     // How many layouts ran (diagnostics and tests).
     int64_t layoutCount() const { return layoutCount_; }
 
@@ -86,6 +105,8 @@ public:
     void ForEachNode(const std::function<void(const UiNodeInfo&)>& fn) const;
     // Appends this canvas's quads in draw order. Lays out first if needed.
     void BuildDrawList(UiDrawList& out);
+    // The same without the layout check (the service checked already).
+    void AppendDrawList(UiDrawList& out);
     // The top-most raycast target under a screen point: enabled graphic with
     // raycastTarget, under panel groups that block rays, inside every clip
     // rectangle and inside its own (rotated, scaled) rectangle.
@@ -99,15 +120,22 @@ public:
     void OnDisable() override;
 
 private:
-    uint64_t HashTree() const;
+    friend class UiSystem;
+    // The layout pass, when marked.
+    bool LayOutIfDirty();
+    void LayOutAll(const UiLayoutEnv& env);
+    void AddDirtyRoot(const GameObject& object);
     void LayoutNode(GameObject& object, const UiRectF& parentRect, const UiLayoutEnv& env);
+    // A canvas switched on or off inside another changes what the outer one lays out.
+    void MarkOuterCanvas();
 
     glm::vec2 reference_{kDefaultReference};
     float match_ = 0.0f;
     int sortingOrder_ = 0;
     glm::vec2 screen_{kHeadlessScreen};
-    uint64_t layoutHash_ = 0;
-    bool forceLayout_ = true;
+    bool fullLayout_ = true;
+    // Subtrees to lay out again (when not the whole tree).
+    std::vector<Handle<GameObject>> dirtyRoots_;
     int64_t layoutCount_ = 0;
 };
 

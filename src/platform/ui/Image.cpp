@@ -33,6 +33,9 @@ bool Image::SetNativeSize() {
     return true;
 }
 
+void Image::OnEnable() { UiSystem::WatchLayoutInput(*this, *this); }
+void Image::OnDisable() { UiSystem::UnwatchLayoutInput(*this, *this); }
+
 void Image::HashLayout(LayoutHasher& hash) const { hash.Add(std::string_view(sprite)); }
 
 UiLayoutSizes Image::GetLayoutSizes(RectAxis axis, float, const UiLayoutEnv& env) {

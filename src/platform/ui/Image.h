@@ -33,6 +33,8 @@ public:
 
     void AppendDraw(const UiDrawContext& ctx, const UiNodeInfo& node) override;
     void HashLayout(LayoutHasher& hash) const override;
+    void OnEnable() override;
+    void OnDisable() override;
     UiLayoutSizes GetLayoutSizes(RectAxis axis, float otherAxisSize, const UiLayoutEnv& env) override;
 
 private:

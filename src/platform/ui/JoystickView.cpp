@@ -42,7 +42,7 @@ void JoystickView::Awake() {
 }
 
 void JoystickView::OnEnable() {
-    hook_ = engine().AddHook(FramePhase::Input, [this] { Tick(); });
+    hook_ = engine().AddHook(FramePhase::Input, [this] { Tick(); }, FrameSection::Interface);
 }
 
 void JoystickView::OnDisable() {

@@ -6,6 +6,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace tb {
 
@@ -67,6 +68,9 @@ std::vector<RectTransform*> LayoutChildren(const GameObject& object, bool revers
     if (reverse) std::reverse(list.begin(), list.end());
     return list;
 }
+
+void LayoutGroup::OnEnable() { UiSystem::WatchLayoutInput(*this, *this); }
+void LayoutGroup::OnDisable() { UiSystem::UnwatchLayoutInput(*this, *this); }
 
 void LayoutGroup::HashLayout(LayoutHasher& hash) const {
     hash.Add(padding);
@@ -293,6 +297,9 @@ UiLayoutSizes LayoutElement::GetLayoutSizes(RectAxis axis, float, const UiLayout
     return {minHeight, preferredHeight, flexibleHeight};
 }
 
+void LayoutElement::OnEnable() { UiSystem::WatchLayoutInput(*this, *this); }
+void LayoutElement::OnDisable() { UiSystem::UnwatchLayoutInput(*this, *this); }
+
 void LayoutElement::HashLayout(LayoutHasher& hash) const {
     hash.Add(ignoreLayout);
     hash.Add(minWidth);
@@ -302,6 +309,9 @@ void LayoutElement::HashLayout(LayoutHasher& hash) const {
     hash.Add(flexibleWidth);
     hash.Add(flexibleHeight);
 }
+
+void ContentSizeFitter::OnEnable() { UiSystem::WatchLayoutInput(*this, *this); }
+void ContentSizeFitter::OnDisable() { UiSystem::UnwatchLayoutInput(*this, *this); }
 
 void ContentSizeFitter::HashLayout(LayoutHasher& hash) const {
     hash.Add(horizontalFit);

@@ -38,6 +38,8 @@ public:
     // Places the children inside `self`'s laid-out rect.
     virtual void Arrange(RectTransform& self, const UiLayoutEnv& env) = 0;
     void HashLayout(LayoutHasher& hash) const override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Shared by the row and the column: one axis along which children follow
@@ -111,6 +113,8 @@ public:
     UiLayoutSizes GetLayoutSizes(RectAxis axis, float otherAxisSize, const UiLayoutEnv& env) override;
     int LayoutPriority() const override { return 1; }
     void HashLayout(LayoutHasher& hash) const override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Sizes its own object (keeping anchors) to what the object reports: the
@@ -123,6 +127,8 @@ public:
     FitMode verticalFit = FitMode::Unconstrained;
 
     void HashLayout(LayoutHasher& hash) const override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace tb

@@ -28,16 +28,19 @@ struct UiLayoutEnv {
     const UiSpriteLookup* sprites = nullptr;
 };
 
-// FNV-1a over everything that affects layout. A canvas lays out again only
-// when the hash of its tree differs from the one after its last layout.
+// A hash of the layout settings of one component (FNV-1a, eight bytes at a
+// step): the interface service compares it frame to frame to notice plain
+// field writes (`text.text = "12"`) without any dirty call.
 class LayoutHasher {
 public:
     void Bytes(const void* data, size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            h_ ^= p[i];
-            h_ *= 1099511628211ull;
+        for (; size >= 8; size -= 8, p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
         }
+        for (; size > 0; --size, ++p) Mix(*p);
     }
     template <typename T>
     void Add(const T& value) {
@@ -51,14 +54,33 @@ public:
     uint64_t Value() const { return h_; }
 
 private:
+    void Mix(uint64_t v) {
+        h_ ^= v;
+        h_ *= 1099511628211ull;
+    }
     uint64_t h_ = 1469598103934665603ull;
 };
 
-// A component whose settings or contents affect layout.
+class UiSystem;
+
+// A component whose settings or contents affect layout through plain
+// fields. While it is enabled on an active object the interface service
+// watches it (UiSystem::WatchLayoutInput from OnEnable, UnwatchLayoutInput
+// from OnDisable): a changed hash marks its canvas for a new layout.
 class ILayoutInput {
 public:
-    virtual ~ILayoutInput() = default;
+    ILayoutInput() = default;
+    // A copy (Instantiate) starts unwatched.
+    ILayoutInput(const ILayoutInput&) {}
+    ILayoutInput& operator=(const ILayoutInput&) { return *this; }
+    virtual ~ILayoutInput();
     virtual void HashLayout(LayoutHasher& hash) const = 0;
+
+private:
+    friend class UiSystem;
+    UiSystem* watcher_ = nullptr;
+    uint32_t watchIndex_ = 0;
+    uint64_t watchedHash_ = 0;
 };
 
 // A component that tells layout groups and size fitters how big its object

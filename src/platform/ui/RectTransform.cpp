@@ -29,7 +29,9 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
     } else if (Canvas* c = canvas()) {
         parentSize = c->size();
     }
-    sizeDelta_[i] = size - parentSize[i] * (anchorMax_[i] - anchorMin_[i]);
+    glm::vec2 d = sizeDelta_;
+    d[i] = size - parentSize[i] * (anchorMax_[i] - anchorMin_[i]);
+    Set(sizeDelta_, d);
 }
 
 glm::mat3 RectTransform::LocalMatrix() const {
@@ -91,7 +93,7 @@ void RectTransform::SetCanvasPosition(glm::vec2 canvasPoint) {
     }
     if (std::abs(uimath::Determinant2(parent)) < 1e-12f) return;
     const glm::vec2 target = uimath::Apply(glm::inverse(parent), canvasPoint);
-    anchoredPosition_ += target - pivotInParent();
+    SetAnchoredPosition(anchoredPosition_ + (target - pivotInParent()));
 }
 
 Canvas* RectTransform::canvas() const {
@@ -100,13 +102,26 @@ Canvas* RectTransform::canvas() const {
     return nullptr;
 }
 
-void RectTransform::HashLayout(LayoutHasher& hash) const {
-    hash.Add(anchorMin_);
-    hash.Add(anchorMax_);
-    hash.Add(pivot_);
-    hash.Add(anchoredPosition_);
-    hash.Add(sizeDelta_);
+void RectTransform::MarkLayoutDirty() {
+    // A component being set up before it is attached has no canvas yet.
+    if (attached()) Canvas::MarkLayoutDirtyAt(gameObject());
 }
+
+void RectTransform::SetAnchoredPosition(glm::vec2 v) {
+    if (v == anchoredPosition_) return;
+    anchoredPosition_ = v;
+    // Drawing and hit-testing follow at once (pivotInParent); only a group
+    // that places this object must put it back in its slot.
+    if (attached())
+        if (GameObject* p = gameObject().parent()) Canvas::MarkChildrenDirtyAt(*p);
+}
+
+void RectTransform::OnEnable() { MarkLayoutDirty(); }
+void RectTransform::OnDisable() {
+    if (GameObject* p = gameObject().parent()) Canvas::MarkChildrenDirtyAt(*p);
+}
+void RectTransform::OnTransformParentChanged() { MarkLayoutDirty(); }
+void RectTransform::OnTransformChildrenChanged() { Canvas::MarkChildrenDirtyAt(gameObject()); }
 
 RectTransform& RectOf(GameObject& object) {
     if (auto* rt = object.GetComponent<RectTransform>()) return *rt;

@@ -5,7 +5,9 @@
 //
 // The laid-out rectangle is computed by the canvas's layout pass (once per
 // frame, only when layout inputs changed), so rect() is the value as of the
-// last layout; Canvas::UpdateLayout() refreshes it at once. Scale and
+// last layout; Canvas::UpdateLayout() refreshes it at once. Setters that
+// change a value, switching the object on or off and moving it in the
+// hierarchy mark what needs a new layout (see Canvas::UpdateLayout). Scale and
 // rotation (about the pivot, z only) come live from the object's Transform
 // (scale-in popups, spinning wheels); its localPosition is not used.
 #pragma once
@@ -22,7 +24,7 @@ namespace tb {
 
 class Canvas;
 
-class RectTransform : public Component, public ILayoutInput {
+class RectTransform : public Component {
     TB_COMPONENT(RectTransform)
 public:
     glm::vec2 anchorMin() const { return anchorMin_; }
@@ -30,15 +32,15 @@ public:
     glm::vec2 pivot() const { return pivot_; }
     glm::vec2 anchoredPosition() const { return anchoredPosition_; }
     glm::vec2 sizeDelta() const { return sizeDelta_; }
-    void SetAnchorMin(glm::vec2 v) { anchorMin_ = v; }
-    void SetAnchorMax(glm::vec2 v) { anchorMax_ = v; }
+    void SetAnchorMin(glm::vec2 v) { Set(anchorMin_, v); }
+    void SetAnchorMax(glm::vec2 v) { Set(anchorMax_, v); }
     void SetAnchors(glm::vec2 min, glm::vec2 max) {
-        anchorMin_ = min;
-        anchorMax_ = max;
+        Set(anchorMin_, min);
+        Set(anchorMax_, max);
     }
-    void SetPivot(glm::vec2 v) { pivot_ = v; }
-    void SetAnchoredPosition(glm::vec2 v) { anchoredPosition_ = v; }
-    void SetSizeDelta(glm::vec2 v) { sizeDelta_ = v; }
+    void SetPivot(glm::vec2 v) { Set(pivot_, v); }
+    void SetAnchoredPosition(glm::vec2 v);
+    void SetSizeDelta(glm::vec2 v) { Set(sizeDelta_, v); }
 
     // Sets the size on one axis, keeping the anchors: sizeDelta becomes
     // `size` minus the anchors' span of the parent's last laid-out size.
@@ -68,7 +70,10 @@ public:
     // The nearest canvas at or above this object, or null.
     Canvas* canvas() const;
 
-    void HashLayout(LayoutHasher& hash) const override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTransformParentChanged() override;
+    void OnTransformChildrenChanged() override;
 
     // --- Set by the layout pass and by buttons (not for game code) ---
     void SetLaidOut(const UiRectF& rect, glm::vec2 pivotInParent) {
@@ -84,6 +89,14 @@ public:
     glm::mat3 LocalMatrix() const;
 
 private:
+    // Writes a value; a change marks the canvas for a new layout.
+    void Set(glm::vec2& field, glm::vec2 value) {
+        if (field == value) return;
+        field = value;
+        MarkLayoutDirty();
+    }
+    void MarkLayoutDirty();
+
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};
     glm::vec2 pivot_{0.5f};

@@ -86,6 +86,9 @@ TextMetrics Text::Measure(glm::vec2 box) const {
     return te->Measure(text, StyleFor(*te, 1.0f, box, false));
 }
 
+void Text::OnEnable() { UiSystem::WatchLayoutInput(*this, *this); }
+void Text::OnDisable() { UiSystem::UnwatchLayoutInput(*this, *this); }
+
 void Text::HashLayout(LayoutHasher& hash) const {
     hash.Add(std::string_view(text));
     hash.Add(std::string_view(font));

@@ -45,16 +45,81 @@ bool AtOrBelow(const GameObject* object, const GameObject* ancestor) {
 
 UiSystem::UiSystem(Engine& engine, Input* input) : engine_(engine), input_(input) {
     engine_.SetService<UiSystem>(this);
-    hook_ = engine_.AddHook(FramePhase::Input, [this] { InputPhase(); });
-    // Canvases that woke before the service existed.
+    hook_ = engine_.AddHook(FramePhase::Input, [this] { InputPhase(); }, FrameSection::Interface);
+    // Canvases and layout components that woke before the service existed.
     engine_.scenes().ForEachObject([this](GameObject& g) {
         if (auto* c = g.GetComponent<Canvas>(); c && c->isActiveAndEnabled()) Register(*c);
+        for (const auto& c : g.components())
+            if (auto* in = dynamic_cast<ILayoutInput*>(c.get()); in && c->isActiveAndEnabled()) Watch(*c, *in);
     });
 }
 
 UiSystem::~UiSystem() {
     engine_.RemoveHook(hook_);
     if (engine_.GetService<UiSystem>() == this) engine_.SetService<UiSystem>(nullptr);
+    // Watched components that outlive the service stop using it.
+    for (const Watched& w : watched_) w.input->watcher_ = nullptr;
+}
+
+ILayoutInput::~ILayoutInput() {
+    // Normally gone through OnDisable already; this covers a component
+    // deleted without its lifecycle (a scene torn down early).
+    if (watcher_) watcher_->Unwatch(*this, false);
+}
+
+void UiSystem::WatchLayoutInput(Component& component, ILayoutInput& input) {
+    if (UiSystem* ui = component.engine().GetService<UiSystem>()) ui->Watch(component, input);
+    // Switched on: its canvas lays out with it.
+    Canvas::MarkLayoutDirtyAt(component.gameObject());
+}
+
+void UiSystem::UnwatchLayoutInput(Component& component, ILayoutInput& input) {
+    if (input.watcher_) {
+        input.watcher_->Unwatch(input, true);
+    } else {
+        Canvas::MarkLayoutDirtyAt(component.gameObject());
+    }
+}
+
+void UiSystem::Watch(Component& component, ILayoutInput& input) {
+    LayoutHasher h;
+    input.HashLayout(h);
+    input.watchedHash_ = h.Value();
+    if (input.watcher_ == this) return;
+    if (input.watcher_) input.watcher_->Unwatch(input, false);
+    input.watcher_ = this;
+    input.watchIndex_ = uint32_t(watched_.size());
+    watched_.push_back({&component, &input});
+}
+
+void UiSystem::Unwatch(ILayoutInput& input, bool markCanvas) {
+    if (input.watcher_ != this) return;
+    const uint32_t i = input.watchIndex_;
+    Component* component = watched_[i].component;
+    watched_[i] = watched_.back();
+    watched_[i].input->watchIndex_ = i;
+    watched_.pop_back();
+    input.watcher_ = nullptr;
+    // Switched off or gone: its canvas lays out without it.
+    if (markCanvas) Canvas::MarkLayoutDirtyAt(component->gameObject());
+}
+
+void UiSystem::PollLayoutInputs() {
+    for (const Watched& w : watched_) {
+        LayoutHasher h;
+        w.input->HashLayout(h);
+        if (h.Value() == w.input->watchedHash_) continue;
+        w.input->watchedHash_ = h.Value();
+        Canvas::MarkLayoutDirtyAt(w.component->gameObject());
+    }
+}
+
+bool UiSystem::PointerOverUI() const {
+    if (hoverPending_) {
+        hoverPending_ = false;
+        pointerOverUi_ = bool(Raycast(hoverPosition_));
+    }
+    return pointerOverUi_;
 }
 
 void UiSystem::SetScreenSize(glm::vec2 pixels) {
@@ -85,12 +150,14 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 }
 
 void UiSystem::UpdateLayout() {
-    for (Canvas* c : Canvases()) c->UpdateLayout();
+    PollLayoutInputs();
+    for (Canvas* c : Canvases()) c->LayOutIfDirty();
 }
 
 void UiSystem::BuildDrawList(UiDrawList& out) {
     out.Clear();
-    for (Canvas* c : Canvases()) c->BuildDrawList(out);
+    UpdateLayout();
+    for (Canvas* c : Canvases()) c->AppendDrawList(out);
 }
 
 UiRaycastHit UiSystem::Raycast(glm::vec2 p) const {
@@ -131,9 +198,22 @@ void UiSystem::InputPhase() {
 
 void UiSystem::ProcessPointer(const PointerState& p, int id) {
     const glm::vec2 pos = p.pixelPosition;
+    if (!p.pressed && !p.held && !p.released) {
+        // No press going on: nobody hears anything, so no hit-test now.
+        Track& t = tracks_[id];
+        t.onUi = false;
+        t.lastPosition = pos;
+        if (id == 0) {
+            consumed_ = false;
+            hoverPending_ = true;
+            hoverPosition_ = pos;
+        }
+        return;
+    }
     const UiRaycastHit hit = Raycast(pos);
     if (id == 0) {
         pointerOverUi_ = bool(hit);
+        hoverPending_ = false;
         consumed_ = false;
     }
     Track& t = tracks_[id];

@@ -8,9 +8,11 @@
 //     injection) and calls SetScreenSize(drawable size) (headless: 540 x 960);
 //   - input phase (a hook added by the constructor): every canvas lays out
 //     if its layout inputs changed, then the primary pointer is routed to
-//     the top-most raycast target; PointerOverUI() / ConsumedPointerThisFrame()
-//     are valid from here on, so world input (joystick, world taps) that
-//     runs later in the frame can ignore what the UI took;
+//     the top-most raycast target (only while a press is going on: with no
+//     press there is nothing to route); PointerOverUI() /
+//     ConsumedPointerThisFrame() are valid from here on, so world input
+//     (joystick, world taps) that runs later in the frame can ignore what
+//     the UI took;
 //   - update / late update / tweens change rects, colours, texts;
 //   - render phase (the program, only with a renderer): BuildDrawList()
 //     lays out once more if needed and walks every canvas in order;
@@ -66,7 +68,15 @@ public:
     void Register(Canvas& canvas);
     void Unregister(Canvas& canvas);
 
+    // Lays out every canvas whose layout inputs changed.
     void UpdateLayout();
+    // Layout components with plain fields (texts, images, groups, elements,
+    // fitters) register from OnEnable and leave from OnDisable; a watched
+    // component whose layout hash changed marks its canvas for a layout.
+    static void WatchLayoutInput(Component& component, ILayoutInput& input);
+    static void UnwatchLayoutInput(Component& component, ILayoutInput& input);
+    void PollLayoutInputs();
+    size_t watchedLayoutInputs() const { return watched_.size(); }
     // The interface of this frame: `out` is emptied, then every canvas adds
     // its items in draw order (storage is reused from frame to frame).
     void BuildDrawList(UiDrawList& out);
@@ -79,8 +89,9 @@ public:
     // automation uses its own id so it never disturbs a held finger.
     void ProcessPointer(const PointerState& pointer, int pointerId = 0);
 
-    // The primary pointer is over a raycast target now.
-    bool PointerOverUI() const { return pointerOverUi_; }
+    // The primary pointer is over a raycast target now. While no press is
+    // going on it is hit-tested when asked (at most once a frame).
+    bool PointerOverUI() const;
     // The primary pointer's press this frame landed on the UI, or the
     // pointer is held in a press that began on the UI.
     bool ConsumedPointerThisFrame() const { return consumed_; }
@@ -103,7 +114,14 @@ private:
         glm::vec2 pressPosition{0.0f};
         glm::vec2 lastPosition{0.0f};
     };
+    friend class ILayoutInput;
+    struct Watched {
+        Component* component;
+        ILayoutInput* input;
+    };
     void InputPhase();
+    void Watch(Component& component, ILayoutInput& input);
+    void Unwatch(ILayoutInput& input, bool markCanvas);
 
     Engine& engine_;
     Input* input_;
@@ -112,7 +130,11 @@ private:
     glm::vec2 screen_{Canvas::kHeadlessScreen};
     std::vector<Handle<Canvas>> canvases_;
     std::map<int, Track> tracks_;
-    bool pointerOverUi_ = false;
+    std::vector<Watched> watched_;
+    // Hover of the primary pointer with no press going on: hit-tested on demand.
+    mutable bool pointerOverUi_ = false;
+    mutable bool hoverPending_ = false;
+    glm::vec2 hoverPosition_{0.0f};
     bool consumed_ = false;
     int hook_ = 0;
 };

@@ -22,7 +22,7 @@ void CollectRenderers(GameObject& g, std::vector<MeshRenderer*>& out) {
 SceneView::SceneView(Engine& engine, Renderer& renderer) : engine_(engine), renderer_(renderer) {
     engine_.SetService<SceneView>(this);
     hook_ = engine_.AddHook(FramePhase::Render, [this] {
-        if (drawEveryFrame_) Draw();
+        if (drawsEveryFrame_) Draw();
     });
 }
 
@@ -87,6 +87,11 @@ int SceneView::AddPass(std::function<void(Renderer&)> pass) {
 void SceneView::RemovePass(int id) {
     for (auto& p : passes_)
         if (p.first == id) p.second = nullptr;
+}
+
+const RenderStats& SceneView::FrameStats() {
+    if (!drawsEveryFrame_) Draw();
+    return renderer_.Stats();
 }
 
 void SceneView::Draw() {

@@ -66,17 +66,19 @@ public:
 
     // Draws one frame now (the engine's render hook calls it).
     void Draw();
-    // Off screen nobody sees the frames between two pictures: with false the
-    // render hook draws nothing and whoever wants a picture calls Draw()
-    // first. The game itself goes on the same (nothing is simulated in
-    // drawing). True by default.
-    void SetDrawEveryFrame(bool everyFrame) { drawEveryFrame_ = everyFrame; }
+    // With no picture to show (a headless run on the null renderer) the
+    // render hook can skip drawing altogether; Draw() and FrameStats() still
+    // draw on request.
+    void SetDrawsEveryFrame(bool draws) { drawsEveryFrame_ = draws; }
+    bool drawsEveryFrame() const { return drawsEveryFrame_; }
+    // The renderer's counts for the scene as it stands: those of the last
+    // drawn frame, or, when frames are not drawn, of one drawn now.
+    const RenderStats& FrameStats();
 
 private:
     Engine& engine_;
     Renderer& renderer_;
     int hook_ = 0;
-    bool drawEveryFrame_ = true;
     int width_ = 540;
     int height_ = 960;
     CameraPose pose_;
@@ -84,6 +86,7 @@ private:
     std::unordered_map<std::string, uint32_t> models_;
     std::vector<std::pair<int, std::function<void(Renderer&)>>> passes_;
     int nextPass_ = 1;
+    bool drawsEveryFrame_ = true;
 };
 
 }  // namespace tb

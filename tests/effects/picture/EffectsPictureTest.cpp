@@ -66,7 +66,7 @@ struct PictureWorld {
         game = std::make_unique<Game>(GameOptions{&store, &clock, 3, &catalogue, &platform});
         game->SetScreenSize(window.DrawableWidth(), window.DrawableHeight());
         // Only the frames the test looks at are drawn (Shot).
-        game->view()->SetDrawEveryFrame(false);
+        game->view()->SetDrawsEveryFrame(false);
         // No full-screen video over the farm in these pictures: the network
         // exists once the start scene has run its first frame.
         game->Frames(1);

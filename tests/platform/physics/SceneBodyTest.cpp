@@ -180,3 +180,37 @@ TEST_F(PhysicsScene, RaycastPicksTheNearestLiveColliderWhereItIsNow) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+// An avatar standing still is not swept again, but anything solid that
+// changes around it (the ground going, a crate pushed into it) is seen by
+// its next move.
+TEST_F(AvatarScene, AnAvatarAtRestStillNoticesTheWorldChanging) {
+    auto idle = [&](double seconds) { Walk(*this, *controller, glm::vec3(0), seconds); };
+    idle(1.0);
+    ASSERT_TRUE(controller->isGrounded());
+    const glm::vec3 rest = avatar->transform().position();
+    idle(0.5);
+    EXPECT_EQ(avatar->transform().position(), rest) << "standing still stays put exactly";
+    EXPECT_TRUE(controller->isGrounded());
+
+    GameObject& crate = Object("Crate", rest + glm::vec3(3, 0.5f, 0), "");
+    Box(crate, glm::vec3(1), false);
+    Frames(2);
+    crate.transform().SetPosition(rest + glm::vec3(0.5f, 0.5f, 0));  // pushed into the avatar
+    idle(0.2);
+    EXPECT_GT(glm::distance(avatar->transform().position(), rest), 0.05f) << "pushed out of the crate";
+
+    for (const auto& c : scene->FindRoot("Ground")->components())
+        if (auto* box = dynamic_cast<tb::BoxCollider*>(c.get())) box->SetEnabled(false);
+    crate.SetActive(false);
+    const float y = avatar->transform().position().y;
+    idle(0.5);
+    EXPECT_LT(avatar->transform().position().y, y - 0.5f) << "with the ground gone it falls";
+    EXPECT_FALSE(controller->isGrounded());
+}
+
+}  // namespace
+}  // namespace physicstest

@@ -6,6 +6,7 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Text.h"
 
 using tb::UiRectF;
@@ -162,6 +163,74 @@ TEST_F(RectTest, AnchoredPositionChangesShowWithoutANewLayout) {
     canvas->UpdateLayout();
     tb::RectOf(g).SetAnchoredPosition({100, 0});
     ExpectRect(tb::RectOf(g).ScreenRect(), {320, 430, 100, 100});
+}
+
+}  // namespace
+
+namespace {
+
+// Layout follows marked changes: a text written as a plain field resizes its
+// fitted label and moves the row's later children, a label switched off
+// closes its gap, and a pooled label switched on under the canvas is laid
+// out without touching the rest.
+TEST_F(RectTest, PlainTextWritesAndSwitchesReachTheRowThatArrangesThem) {
+    auto& row = Node(*root, "Row", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {540, 40});
+    auto& group = row.AddComponent<tb::HorizontalLayoutGroup>();
+    group.childControlWidth = true;
+    group.childControlHeight = false;
+    group.childForceExpandWidth = false;
+    auto label = [&](const char* name, const char* text) -> tb::Text& {
+        auto& g = Node(row, name);
+        auto& t = g.AddComponent<tb::Text>();
+        t.text = text;
+        t.fontSize = 20;  // half an em a character: 10 px each
+        return t;
+    };
+    tb::Text& first = label("First", "abcd");
+    label("Second", "xy");
+    canvas->UpdateLayout();
+    tb::GameObject& second = *row.Find("Second");
+    EXPECT_FLOAT_EQ(tb::RectOf(*row.Find("First")).rect().w, 40);
+    EXPECT_FLOAT_EQ(ScreenRect(second).x, 40);
+
+    first.text = "abcdefgh";  // no setter, no dirty call
+    canvas->UpdateLayout();
+    EXPECT_FLOAT_EQ(tb::RectOf(*row.Find("First")).rect().w, 80);
+    EXPECT_FLOAT_EQ(ScreenRect(second).x, 80) << "the row arranges again after its child's text grew";
+
+    row.Find("First")->SetActive(false);
+    canvas->UpdateLayout();
+    EXPECT_FLOAT_EQ(ScreenRect(second).x, 0) << "a child switched off leaves no gap";
+
+    // A label on the canvas itself (no group above it), switched on late.
+    auto& pooled = Node(*root, "Pooled", {0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {-40, 30});
+    pooled.SetActive(false);
+    canvas->UpdateLayout();
+    tb::RectOf(pooled).SetSizeDelta({-100, 30});
+    pooled.SetActive(true);
+    canvas->UpdateLayout();
+    ExpectRect(ScreenRect(pooled), {50, 930, 440, 30});
+    EXPECT_FLOAT_EQ(ScreenRect(second).x, 0);
+}
+
+TEST_F(RectTest, AnchoredPositionInsideARowIsPutBackInItsSlot) {
+    auto& row = Node(*root, "Row", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {540, 40});
+    row.AddComponent<tb::HorizontalLayoutGroup>().childForceExpandWidth = false;
+    auto& a = Node(row, "A", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {50, 40});
+    canvas->UpdateLayout();
+    const tb::UiRectF slot = ScreenRect(a);
+    tb::RectOf(a).SetAnchoredPosition({300, -300});
+    canvas->UpdateLayout();
+    ExpectRect(ScreenRect(a), slot);
+
+    // Outside a group a moved position needs no pass and is where it was put.
+    auto& free = Node(*root, "Free");
+    canvas->UpdateLayout();
+    const int64_t settled = canvas->layoutCount();
+    tb::RectOf(free).SetAnchoredPosition({10, 20});
+    EXPECT_FALSE(canvas->UpdateLayout());
+    EXPECT_EQ(canvas->layoutCount(), settled);
+    ExpectRect(ScreenRect(free), {230, 410, 100, 100});
 }
 
 }  // namespace

@@ -307,3 +307,31 @@ TEST_F(PointerTest, JoystickStartsOnlyWhereTheInterfaceDidNotTakeThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames with no press route nothing; the frame a press lands in routes it
+// at once, and hover is still answered when asked.
+TEST_F(PointerTest, APressDuringAFrameIsRoutedAfterIdleFrames) {
+    Scene();
+    MakeButton(*front);
+    StepWith([&] { input.InjectPointerMove(kInside); });
+    Idle(3);
+    EXPECT_THAT(log, IsEmpty());
+    EXPECT_FALSE(ui->ConsumedPointerThisFrame());
+    EXPECT_TRUE(ui->PointerOverUI()) << "hovering over the button";
+
+    PointerDown(kInside);
+    EXPECT_THAT(log, ElementsAre("down"));
+    EXPECT_TRUE(ui->ConsumedPointerThisFrame());
+    PointerUp(kInside);
+    EXPECT_THAT(log, ElementsAre("down", "up", "click"));
+
+    // The button moves away under a still pointer: hover follows.
+    tb::RectOf(*front).SetAnchoredPosition({0, 300});
+    Idle();
+    back->GetComponent<tb::Image>()->raycastTarget = false;
+    EXPECT_FALSE(ui->PointerOverUI());
+}
+
+}  // namespace
