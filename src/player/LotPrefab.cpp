@@ -38,7 +38,7 @@ void BuildLotPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& con
     // they face the camera and stay readable at any distance.
     for (const char* name : {"TxtPrice", "TxtLevel"}) {
         auto& label = layout::AddAnchor(lock, name, face).AddComponent<ProjectedText>();
-        label.fontSize = 56.0f;
+        label.fontSize = 48.0f;
     }
 
     tb::GameObject& plot = at.CreateChild("Plot");
