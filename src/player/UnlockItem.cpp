@@ -13,6 +13,7 @@
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Transform.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/tween/Tweens.h"
 #include "player/CameraOverview.h"
 #include "player/PlayerController.h"
@@ -215,6 +216,8 @@ void UnlockItem::ViewCameraFollowName(const std::string& name) {
 }
 
 void UnlockItem::GrowIn(tb::GameObject& facility) {
+    // Without tweens running the facility simply stands there at full size.
+    if (!tb::TweenManager::Of(facility.engine())) return;
     tb::Transform& t = facility.transform();
     const glm::vec3 full = t.localScale();
     t.SetLocalScale(glm::vec3(0.0f));
