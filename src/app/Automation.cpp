@@ -25,6 +25,7 @@
 #include "player/AvatarSteering.h"
 #include "player/PlayerController.h"
 #include "player/UIAction.h"
+#include "player/UnlockItem.h"
 
 using json = nlohmann::ordered_json;
 
@@ -391,6 +392,19 @@ nlohmann::ordered_json Automation::State() {
                                   {"time", round3(field.secondsLeft)},
                                   {"product", field.idProduct},
                                   {"tiles", std::move(tiles)}});
+    }
+    // Locked lots and the lots already bought, with what is still due.
+    std::vector<UnlockItem*> lots;
+    for (const auto& scene : engine.scenes().loadedScenes())
+        for (const auto& root : scene->roots()) root->GetComponentsInChildren<UnlockItem>(lots, true);
+    for (const UnlockItem* lot : lots) {
+        facilities.push_back(json{{"name", lot->Name()},
+                                  {"path", lot->gameObject().Path()},
+                                  {"type", "lot"},
+                                  {"position", point(lot->transform().position())},
+                                  {"unlocked", lot->IsUnlocked()},
+                                  {"levelUnlock", lot->levelUnlock},
+                                  {"price", round3(lot->price)}});
     }
     r["facilities"] = std::move(facilities);
     const int mission = PlayerPrefSave::IdMissionCurrent();

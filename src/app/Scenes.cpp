@@ -17,6 +17,7 @@
 #include "player/PlayerController.h"
 #include "player/PlayerPrefabs.h"
 #include "player/UILevelUp.h"
+#include "rewards/UIRewardGold.h"
 #include "rewards/RewardPrefabs.h"
 
 #include "core/DataManager.h"
@@ -121,6 +122,7 @@ PrefabRegistry GamePrefabs() {
 void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     RegisterGameUiComponents(loader);
     UILevelUp::RegisterLayout(loader);
+    UIRewardGold::RegisterLayout(loader);
     UIMission::RegisterLayout(loader);
 }
 

@@ -209,6 +209,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     popupObject.AddComponent<CanvasReferenceScaler>().recordsFlags = false;
     popupCanvas.SetSortingOrder(10);
     LoadScreen(screens, "level_up", popupObject);
+    LoadScreen(screens, "reward_gold", popupObject);
     return out;
 }
 

@@ -5,6 +5,9 @@
 #include "platform/scene/GameObject.h"
 #include "player/GuideArrow.h"
 #include "player/PlayerPrefabs.h"
+#include "player/UnlockItem.h"
+#include "effects/ProjectedText.h"
+#include "platform/physics/Collider.h"
 
 void RegisterPlayerPrefabs(PrefabRegistry& registry) {
     registry.Add("lot", BuildLotPrefab);
@@ -13,15 +16,15 @@ void RegisterPlayerPrefabs(PrefabRegistry& registry) {
 
 void BuildLotPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {
     // TypeUnlock order: Field, Factory, Animal, Tree.
-    values.Choice("type", {"Field", "Factory", "Animal", "Tree"});
-    values.Int("level", 1, 1000);
-    values.Float("price", 0.0f, 1e9f);
-    values.Bool("isTut", false);
+    const int type = values.Choice("type", {"Field", "Factory", "Animal", "Tree"});
+    const int level = values.Int("level", 1, 1000);
+    const float price = values.Float("price", 0.0f, 1e9f);
+    const bool isTut = values.Bool("isTut", false);
     const std::string brings = values.Text("brings");
     const glm::vec2 size = values.Vec2("size", {4.0f, 4.0f});
     if (size.x < 1.0f || size.y < 1.0f) values.Error("size", "a plot is at least 1 m each way");
 
-    layout::AddZone(at, {0.0f, 1.0f, 0.0f}, {size.x, 2.0f, size.y});
+    tb::BoxCollider& zone = layout::AddZone(at, {0.0f, 1.0f, 0.0f}, {size.x, 2.0f, size.y});
 
     // The lock sign: child 0 the sign itself, child 1 the price label,
     // child 2 the level label, both on the sign's board.
@@ -31,21 +34,37 @@ void BuildLotPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& con
     glm::vec3 board(0.0f, 1.1f, 0.04f);
     context.PartPivot("lot_sign", "board", board);
     const glm::vec3 face = board + glm::vec3(0.0f, 0.0f, 0.02f);
-    layout::AddAnchor(lock, "TxtPrice", face + glm::vec3(0.0f, 0.1f, 0.0f));
-    layout::AddAnchor(lock, "TxtLevel", face - glm::vec3(0.0f, 0.1f, 0.0f));
+    // The labels are drawn by the interface at their point of the board, so
+    // they face the camera and stay readable at any distance.
+    for (const char* name : {"TxtPrice", "TxtLevel"}) {
+        auto& label = layout::AddAnchor(lock, name, face).AddComponent<ProjectedText>();
+        label.fontSize = 48.0f;
+    }
 
     tb::GameObject& plot = at.CreateChild("Plot");
     plot.transform().SetLocalScale({size.x / 3.9f, 1.0f, size.y / 3.9f});
     context.AddModel(plot, "lot_ground", values.Here());
 
+    auto& item = at.AddComponent<UnlockItem>();
+    item.collider = &zone;
+    item.typeUnlock = static_cast<TypeUnlock>(type);
+    item.levelUnlock = level;
+    item.price = price;
+    item.isTut = isTut;
+    item.objLock = &lock;
+    // The bare plot belongs to the locked lot; the facility replaces it.
+    item.listLockFollow.push_back(&plot);
+
     // The facility is one of the entry's own children, built after this.
     const std::string where = values.Where("brings");
     tb::GameObject* lot = &at;
-    context.AfterBuild([&context, lot, brings, where] {
+    UnlockItem* unlock = &item;
+    context.AfterBuild([&context, lot, unlock, brings, where] {
         if (brings.empty()) return;
         for (const auto& child : lot->children())
             if (child->name() == brings) {
                 child->SetActive(false);
+                unlock->objUnlock = child.get();
                 return;
             }
         context.Error(where, "the lot has no child named \"" + brings + "\" to bring");

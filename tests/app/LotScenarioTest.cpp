@@ -1,0 +1,87 @@
+// Buying the hen house lot as a player does: on a save at the hen house
+// mission with enough gold, walk into the lot by its sign, stand there
+// while the coins fly, and find the pen built, the lot's keys saved and
+// the mission counted.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/PlayedGame.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct LotScenario : PlayedGame {
+    json State() { return Do(json{{"cmd", "state"}}); }
+    json Lot(const std::string& name) {
+        const json state = State();
+        for (const json& f : state["facilities"])
+            if (f["type"] == "lot" && f["name"] == name) return f;
+        ADD_FAILURE() << "no lot " << name;
+        return json::object();
+    }
+    // The object at a path from its scene root.
+    json Object(const std::string& path) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const json objects = Do(json{{"cmd", "objects"}, {"name", name}});
+        for (const json& o : objects["objects"])
+            if (o["path"] == path) return o;
+        ADD_FAILURE() << "no object " << path;
+        return json::object();
+    }
+    json Get(const std::string& key) { return Do(json{{"cmd", "get"}, {"key", key}}); }
+    // The loading screen, then any full-screen video after it plays through.
+    void Arrive() {
+        Wait(8.0);
+        for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
+    }
+};
+
+constexpr const char* kPen = "Farm/Lots/HenHouse/Pen_Hen";
+constexpr const char* kSign = "Farm/Lots/HenHouse/Lock";
+
+}  // namespace
+
+TEST_F(LotScenario, PayingTheHenHouseBuildsThePenAndCountsTheMission) {
+    store.SetText("Gold", "1000");
+    store.SetInt("IdMissionCurrent", 2);
+    store.SetInt("CountPlayGame", 3);
+    Play(8);
+    Arrive();
+
+    const json lot = Lot("HenHouse");
+    EXPECT_EQ(lot["unlocked"], false);
+    EXPECT_EQ(lot["levelUnlock"], 1);
+    EXPECT_EQ(lot["price"], 150);
+    EXPECT_EQ(Object(kPen)["active"], false);
+    EXPECT_EQ(State()["missionProgress"]["count"], 0);
+
+    // Stand on the plot just behind the sign, clear of where the fence will go.
+    const json centre = lot["position"];
+    const json sign = Object(kSign)["position"];
+    const double x = centre[0].get<double>();
+    const double z = centre[2].get<double>() + 0.8 * (sign[2].get<double>() - centre[2].get<double>());
+    Do({{"cmd", "walk_to"}, {"x", x}, {"z", z}, {"timeout", 30}});
+
+    // 150 gold: 2 slices of 50, 8 of 5 and 10 of 1, one every 100 ms.
+    Wait(2.5);
+    const json paid = Lot("HenHouse");
+    EXPECT_EQ(paid["unlocked"], true);
+    EXPECT_LT(paid["price"].get<double>(), 1.0);
+    EXPECT_EQ(State()["gold"], 850);
+    EXPECT_EQ(Get("UnlockItemHenHouse")["present"], true);
+    EXPECT_LT(std::stod(Get("priceHenHouse")["value"].dump()), 1.0);
+    EXPECT_EQ(Object(kPen)["active"], true);
+    EXPECT_EQ(Object(kSign)["active"], false);
+    EXPECT_EQ(State()["missionProgress"]["id"], 2);
+    EXPECT_EQ(State()["missionProgress"]["count"], 1);
+
+    // Staying on takes nothing more, and a restart keeps the pen.
+    Wait(1.0);
+    EXPECT_EQ(State()["gold"], 850);
+    Do(R"({"cmd":"restart"})");
+    Arrive();
+    EXPECT_EQ(Lot("HenHouse")["unlocked"], true);
+    EXPECT_EQ(Object(kPen)["active"], true);
+}
