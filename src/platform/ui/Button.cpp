@@ -23,10 +23,42 @@ Graphic* Button::Target() const {
 
 void Button::ApplyLook() {
     const State s = state();
-    if (Graphic* g = Target())
-        g->stateTint = s == State::Pressed ? pressedColor : s == State::Disabled ? disabledColor : normalColor;
-    if (auto* rt = gameObject().GetComponent<RectTransform>())
-        rt->SetVisualScale(glm::vec2(s == State::Pressed ? pressedScale : 1.0f));
+    Graphic* g = Target();
+    const glm::vec4 tint = s == State::Pressed ? pressedColor : s == State::Disabled ? disabledColor : normalColor;
+    const float scale = s == State::Pressed ? pressedScale : 1.0f;
+    if (g) g->stateTint = tint;
+    if (auto* rt = gameObject().GetComponent<RectTransform>()) rt->SetVisualScale(glm::vec2(scale));
+    look_ = Look{true, s, g, tint, scale};
+}
+
+bool Button::CachedInteractable() {
+    if (!interactable) return false;
+    if (!groups_.valid || groups_.version != CanvasGroup::StructureVersion()) {
+        groups_.list.clear();
+        for (const GameObject* o = &gameObject(); o; o = o->parent())
+            if (auto* group = o->GetComponent<CanvasGroup>()) groups_.list.push_back(group);
+        groups_.version = CanvasGroup::StructureVersion();
+        groups_.valid = true;
+    }
+    // As EffectiveGroupInteractable: switched-off groups count for nothing,
+    // and a group that ignores its parents ends the walk.
+    for (const CanvasGroup* group : groups_.list) {
+        if (!group->enabled()) continue;
+        if (!group->interactable) return false;
+        if (group->ignoreParentGroups) break;
+    }
+    return true;
+}
+
+void Button::RefreshLook() {
+    const State s = !CachedInteractable() ? State::Disabled : held_ && inside_ ? State::Pressed : State::Normal;
+    const glm::vec4& tint = s == State::Pressed ? pressedColor : s == State::Disabled ? disabledColor : normalColor;
+    const float scale = s == State::Pressed ? pressedScale : 1.0f;
+    Graphic* g = Target();
+    if (look_.applied && look_.state == s && look_.tint == tint && look_.scale == scale && look_.target == g &&
+        (!g || g->stateTint == tint))
+        return;
+    ApplyLook();
 }
 
 void Button::OnPointerDown(const PointerEventData&) {

@@ -9,6 +9,9 @@
 #pragma once
 #include <glm/vec4.hpp>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/ui/PointerEvents.h"
@@ -16,6 +19,7 @@
 
 namespace tb {
 
+class CanvasGroup;
 class Graphic;
 
 class Button : public Component, public IPointerHandler {
@@ -46,17 +50,47 @@ public:
     void OnPointerExit(const PointerEventData& e) override;
     bool PointerInteractable() const override { return IsInteractable(); }
 
-    void LateUpdate() override { ApplyLook(); }
+    // Keeps the look up to date; it is written only when something it
+    // depends on changed (press, interactable flags, groups, colours).
+    void LateUpdate() override { RefreshLook(); }
     void OnEnable() override { ApplyLook(); }
     void OnDisable() override;
     void OnCloned(const CloneMap& map) override;
+    void OnTransformParentChanged() override { groups_.valid = false; }
 
 private:
     Graphic* Target() const;
     void ApplyLook();
+    void RefreshLook();
+    // IsInteractable() from the cached list of groups above the button.
+    bool CachedInteractable();
+
+    // The panel groups on the object and above it, nearest first, as found
+    // at CanvasGroup::StructureVersion() `version`. A copy starts empty.
+    struct Groups {
+        Groups() = default;
+        Groups(const Groups&) {}
+        Groups& operator=(const Groups&) {
+            valid = false;
+            return *this;
+        }
+        bool valid = false;
+        uint64_t version = 0;
+        std::vector<CanvasGroup*> list;
+    };
+    // What the look was last written from.
+    struct Look {
+        bool applied = false;
+        State state = State::Normal;
+        Graphic* target = nullptr;
+        glm::vec4 tint{1.0f};
+        float scale = 1.0f;
+    };
 
     bool held_ = false;
     bool inside_ = false;
+    Groups groups_;
+    Look look_;
 };
 
 }  // namespace tb
