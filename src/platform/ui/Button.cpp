@@ -16,9 +16,12 @@ Button::State Button::state() const {
     return held_ && inside_ ? State::Pressed : State::Normal;
 }
 
-Graphic* Button::Target() const {
+Graphic* Button::Target() {
     if (Graphic* g = targetGraphic.Get()) return g;
-    return gameObject().GetComponent<Graphic>();
+    if (Graphic* g = cache_.ownGraphic.Get()) return g;
+    Graphic* g = gameObject().GetComponent<Graphic>();
+    cache_.ownGraphic = Handle<Graphic>(g);
+    return g;
 }
 
 void Button::ApplyLook() {
@@ -33,16 +36,16 @@ void Button::ApplyLook() {
 
 bool Button::CachedInteractable() {
     if (!interactable) return false;
-    if (!groups_.valid || groups_.version != CanvasGroup::StructureVersion()) {
-        groups_.list.clear();
+    if (!cache_.valid || cache_.version != CanvasGroup::StructureVersion()) {
+        cache_.list.clear();
         for (const GameObject* o = &gameObject(); o; o = o->parent())
-            if (auto* group = o->GetComponent<CanvasGroup>()) groups_.list.push_back(group);
-        groups_.version = CanvasGroup::StructureVersion();
-        groups_.valid = true;
+            if (auto* group = o->GetComponent<CanvasGroup>()) cache_.list.push_back(group);
+        cache_.version = CanvasGroup::StructureVersion();
+        cache_.valid = true;
     }
     // As EffectiveGroupInteractable: switched-off groups count for nothing,
     // and a group that ignores its parents ends the walk.
-    for (const CanvasGroup* group : groups_.list) {
+    for (const CanvasGroup* group : cache_.list) {
         if (!group->enabled()) continue;
         if (!group->interactable) return false;
         if (group->ignoreParentGroups) break;

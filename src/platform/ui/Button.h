@@ -56,27 +56,32 @@ public:
     void OnEnable() override { ApplyLook(); }
     void OnDisable() override;
     void OnCloned(const CloneMap& map) override;
-    void OnTransformParentChanged() override { groups_.valid = false; }
+    void OnTransformParentChanged() override { cache_.valid = false; }
 
 private:
-    Graphic* Target() const;
+    Graphic* Target();
     void ApplyLook();
     void RefreshLook();
     // IsInteractable() from the cached list of groups above the button.
     bool CachedInteractable();
 
     // The panel groups on the object and above it, nearest first, as found
-    // at CanvasGroup::StructureVersion() `version`. A copy starts empty.
-    struct Groups {
-        Groups() = default;
-        Groups(const Groups&) {}
-        Groups& operator=(const Groups&) {
+    // at CanvasGroup::StructureVersion() `version`, and the object's own
+    // first graphic (the target when none is set; components are only
+    // ever appended, so it stays the first until it is destroyed). A copy
+    // starts empty.
+    struct Cache {
+        Cache() = default;
+        Cache(const Cache&) {}
+        Cache& operator=(const Cache&) {
             valid = false;
+            ownGraphic.Reset();
             return *this;
         }
         bool valid = false;
         uint64_t version = 0;
         std::vector<CanvasGroup*> list;
+        Handle<Graphic> ownGraphic;
     };
     // What the look was last written from.
     struct Look {
@@ -89,7 +94,7 @@ private:
 
     bool held_ = false;
     bool inside_ = false;
-    Groups groups_;
+    Cache cache_;
     Look look_;
 };
 

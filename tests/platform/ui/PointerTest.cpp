@@ -275,6 +275,22 @@ TEST_F(PointerTest, DisabledLookFollowsEveryChangeAboveTheButton) {
     }
 }
 
+TEST_F(PointerTest, ACopiedButtonLooksAfterItsOwnGraphic) {
+    // Under a group of its own, the copy is disabled and the original not:
+    // each tint lands on its own object's image.
+    Scene();
+    MakeButton(*front);
+    Idle();
+    auto& closed = Node(*root, "Closed", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+    closed.AddComponent<tb::CanvasGroup>().interactable = false;
+    Idle();
+    tb::GameObject& copy = engine->scenes().Instantiate(*front, &closed);
+    Idle();
+    const auto& b = *front->GetComponent<tb::Button>();
+    EXPECT_EQ(front->GetComponent<tb::Image>()->stateTint, b.normalColor);
+    EXPECT_EQ(copy.GetComponent<tb::Image>()->stateTint, b.disabledColor);
+}
+
 TEST_F(PointerTest, HandlerListsRunInOrderAndRemoveById) {
     Scene();
     auto& b = front->AddComponent<tb::Button>();
