@@ -22,7 +22,11 @@ struct ClipData {
     std::string name;
     std::filesystem::path file;
     WavInfo info;
-    void* decoded = nullptr;           // the backend's own form (a Mix_Chunk); null when silent
+    void* decoded = nullptr;           // the backend's own form; null when silent
+    // Asked for by the device for long clips: read from `file` while playing
+    // rather than decoded whole. A backend that cannot stream the format
+    // decodes it and clears the flag.
+    bool streamed = false;
     std::shared_ptr<Backend> backend;  // keeps the backend open while the clip exists
 
     ClipData() = default;

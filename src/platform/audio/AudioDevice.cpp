@@ -20,6 +20,7 @@ struct AudioDevice::Impl {
     std::shared_ptr<audio_detail::Backend> backend;
     std::map<std::string, std::weak_ptr<const audio_detail::ClipData>> loaded;
     std::set<std::string> reported;  // files whose failure was already logged
+    double streamFromSeconds = 5.0;
 
     void ReportOnce(const std::string& file, const std::string& reason) {
         if (reported.insert(file).second)
@@ -28,6 +29,7 @@ struct AudioDevice::Impl {
 };
 
 AudioDevice::AudioDevice(const AudioDeviceOptions& options) : impl_(std::make_unique<Impl>()) {
+    impl_->streamFromSeconds = options.streamFromSeconds;
     if (!options.headless) impl_->backend = audio_detail::OpenMixerBackend(options);
     if (!impl_->backend) impl_->backend = audio_detail::MakeNullBackend();
 }
@@ -59,14 +61,15 @@ AudioClip AudioDevice::LoadClip(const std::filesystem::path& file) {
     }
 
     auto data = std::make_shared<audio_detail::ClipData>();
+    data->file = file;  // a backend may stream long clips from it
     std::string error;
-    if (!ParseWav(bytes.data(), bytes.size(), data->info, nullptr, &error) ||
-        !impl_->backend->Decode(bytes, *data, error)) {
+    const bool parsed = ParseWav(bytes.data(), bytes.size(), data->info, nullptr, &error);
+    data->streamed = parsed && data->info.Duration() >= impl_->streamFromSeconds;
+    if (!parsed || !impl_->backend->Decode(bytes, *data, error)) {
         impl_->ReportOnce(key, "is not a usable WAV file (" + error + ")");
         return {};
     }
     data->name = file.stem().string();
-    data->file = file;
     data->backend = impl_->backend;
     impl_->loaded[key] = data;
     return AudioClip(std::move(data));

@@ -28,6 +28,9 @@ struct AudioDeviceOptions {
     int sampleRate = 44100;
     // Frames mixed per callback: lower is more responsive, higher is safer on slow machines.
     int bufferFrames = 1024;
+    // Clips at least this long (16-bit PCM) are read from their file while
+    // they play instead of being decoded whole: the music and the long loops.
+    double streamFromSeconds = 5.0;
 };
 
 enum class AudioBackendKind {

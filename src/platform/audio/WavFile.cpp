@@ -74,6 +74,7 @@ bool ParseWav(const uint8_t* data, size_t size, WavInfo& info, std::vector<float
         } else if (std::memcmp(chunk, "data", 4) == 0 && !pcm) {
             pcm = body;
             pcmBytes = length;
+            info.dataOffset = static_cast<size_t>(body - data);
         } else if (std::memcmp(chunk, "smpl", 4) == 0 && length >= 60 && Le32(body + 28) > 0) {
             info.hasLoop = true;
             info.loopStart = Le32(body + 36 + 8);

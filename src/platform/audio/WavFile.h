@@ -20,6 +20,7 @@ struct WavInfo {
     bool hasLoop = false;    // a sampler chunk marks a loop
     uint32_t loopStart = 0;  // first frame of the loop
     uint32_t loopEnd = 0;    // last frame of the loop (inclusive)
+    size_t dataOffset = 0;   // byte offset of the first sample in the file
 
     double Duration() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
 };

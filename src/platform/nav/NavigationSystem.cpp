@@ -112,7 +112,14 @@ bool NavigationSystem::MarkersMoved() {
     for (auto& e : markers_) {
         NavMarker* m = e.marker.Get();
         if (m == nullptr) continue;
+        const glm::vec3 size = m->LocalSize();
+        if (e.looked && m->transform().worldVersion() == e.version && m->center == e.center && size == e.size)
+            continue;
         const NavMarkerBox box = m->WorldBox();
+        e.looked = true;
+        e.version = m->transform().worldVersion();  // read after the box, which brings it up to date
+        e.center = m->center;
+        e.size = size;
         if (!(box == e.seen)) {
             e.seen = box;
             moved = true;

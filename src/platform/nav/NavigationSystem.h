@@ -22,6 +22,7 @@
 #pragma once
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,12 @@ private:
     struct MarkerEntry {
         Handle<NavMarker> marker;
         NavMarkerBox seen;  // the box when last looked at (moves are changes)
+        // What the box was last worked out from: while the transform's
+        // world version, the centre and the size are the same, so is the box.
+        bool looked = false;
+        uint32_t version = 0;
+        glm::vec3 center{0.0f};
+        glm::vec3 size{0.0f};
     };
 
     void AddMarker(NavMarker& marker);

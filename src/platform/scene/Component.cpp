@@ -1,6 +1,7 @@
 #include "platform/scene/Component.h"
 
 #include "platform/base/Log.h"
+#include "platform/scene/ActivationEpoch.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Routine.h"
@@ -35,6 +36,7 @@ Engine& Component::engine() const { return gameObject_->engine(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    scene_detail::NoteActivationChange();
     if (!gameObject_ || destroyed_ || !awoken_ || !gameObject_->activeInHierarchy()) return;
     if (enabled) {
         RunEnable();
@@ -128,6 +130,7 @@ void Component::RunDisable() {
 void Component::RunDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    scene_detail::NoteActivationChange();
     if (awoken_) Guarded(*this, "OnDestroy", [this] { OnDestroy(); });
     DisposeBound(boundActive_);
     DisposeBound(boundLifetime_);

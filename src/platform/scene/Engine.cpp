@@ -6,6 +6,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/clock/Clock.h"
+#include "platform/scene/ActivationEpoch.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/time/Routine.h"
 
@@ -149,10 +150,14 @@ void Engine::ForEachActiveComponent(Fn&& fn, bool requireStarted) {
     for (const auto& s : scenes_.loadedScenes())
         for (const auto& r : s->roots()) CollectActive(*r, list);
     // Objects are destroyed only at the end of the frame, so the pointers
-    // stay valid; each is checked again because earlier calls may have
-    // switched it off.
+    // stay valid; each is checked again once earlier calls may have
+    // switched something off (until then the list is exactly what is
+    // active and enabled).
+    const uint64_t epoch = scene_detail::g_activationEpoch;
     for (Component* c : list)
-        if ((c->started_ || !requireStarted) && c->isActiveAndEnabled()) fn(*c);
+        if ((c->started_ || !requireStarted) &&
+            (scene_detail::g_activationEpoch == epoch ? !c->destroyed_ : c->isActiveAndEnabled()))
+            fn(*c);
 }
 
 void Engine::Step(double deltaTime) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Log.h"
+#include "platform/scene/ActivationEpoch.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Scheduler.h"
@@ -30,6 +31,7 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    scene_detail::NoteActivationChange();
     const bool now = activeInHierarchy();
     if (was == now || scene_->isConstructing()) return;
     if (now) {
@@ -67,6 +69,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
             return;
         }
     }
+    scene_detail::NoteActivationChange();
     const glm::vec3 pos = transform_.position();
     const glm::quat rot = transform_.rotation();
     const glm::vec3 scale = transform_.lossyScale();

@@ -9,6 +9,9 @@
 #pragma once
 #include <glm/vec4.hpp>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/ui/PointerEvents.h"
@@ -16,6 +19,7 @@
 
 namespace tb {
 
+class CanvasGroup;
 class Graphic;
 
 class Button : public Component, public IPointerHandler {
@@ -46,17 +50,52 @@ public:
     void OnPointerExit(const PointerEventData& e) override;
     bool PointerInteractable() const override { return IsInteractable(); }
 
-    void LateUpdate() override { ApplyLook(); }
+    // Keeps the look up to date; it is written only when something it
+    // depends on changed (press, interactable flags, groups, colours).
+    void LateUpdate() override { RefreshLook(); }
     void OnEnable() override { ApplyLook(); }
     void OnDisable() override;
     void OnCloned(const CloneMap& map) override;
+    void OnTransformParentChanged() override { cache_.valid = false; }
 
 private:
-    Graphic* Target() const;
+    Graphic* Target();
     void ApplyLook();
+    void RefreshLook();
+    // IsInteractable() from the cached list of groups above the button.
+    bool CachedInteractable();
+
+    // The panel groups on the object and above it, nearest first, as found
+    // at CanvasGroup::StructureVersion() `version`, and the object's own
+    // first graphic (the target when none is set; components are only
+    // ever appended, so it stays the first until it is destroyed). A copy
+    // starts empty.
+    struct Cache {
+        Cache() = default;
+        Cache(const Cache&) {}
+        Cache& operator=(const Cache&) {
+            valid = false;
+            ownGraphic.Reset();
+            return *this;
+        }
+        bool valid = false;
+        uint64_t version = 0;
+        std::vector<CanvasGroup*> list;
+        Handle<Graphic> ownGraphic;
+    };
+    // What the look was last written from.
+    struct Look {
+        bool applied = false;
+        State state = State::Normal;
+        Graphic* target = nullptr;
+        glm::vec4 tint{1.0f};
+        float scale = 1.0f;
+    };
 
     bool held_ = false;
     bool inside_ = false;
+    Cache cache_;
+    Look look_;
 };
 
 }  // namespace tb

@@ -5,6 +5,8 @@
 // blocks rays keeps taking the pointer: hide popups by switching
 // blocksRaycasts off as well.
 #pragma once
+#include <cstdint>
+
 #include "platform/scene/Component.h"
 
 namespace tb {
@@ -16,6 +18,22 @@ public:
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
+
+    // Grows whenever a group is made or destroyed anywhere, so whoever keeps
+    // the groups above an object can tell that its list may be stale (a
+    // move to another parent is told by OnTransformParentChanged).
+    static uint64_t StructureVersion() { return structureVersion_; }
+
+private:
+    // Counts each group made (also by copying) and destroyed.
+    struct Counted {
+        Counted() { ++structureVersion_; }
+        Counted(const Counted&) { ++structureVersion_; }
+        Counted& operator=(const Counted&) { return *this; }
+        ~Counted() { ++structureVersion_; }
+    };
+    static inline uint64_t structureVersion_ = 0;
+    Counted counted_;
 };
 
 // Effective values at an object (groups on it and above it).

@@ -165,6 +165,34 @@ TEST_F(NavScene, RebuildsWhenAnObstacleGoesAndAgentsWalkStraightThen) {
     EXPECT_EQ(nav->crowd(), nullptr);
 }
 
+TEST_F(NavScene, EveryKindOfChangeToAMarkersBoxRebuildsOnceSettled) {
+    // The service only re-reads a box when something it comes from changed;
+    // each of these must still be seen.
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& wall, GameObject& holder);
+    };
+    const Case cases[] = {
+        {"its size", [](GameObject& w, GameObject&) { w.GetComponent<tb::NavObstacle>()->size = glm::vec3(1, 2, 30); }},
+        {"its centre", [](GameObject& w, GameObject&) { w.GetComponent<tb::NavObstacle>()->center = glm::vec3(0, 0, 4); }},
+        {"its parent moving", [](GameObject&, GameObject& h) { h.transform().SetPosition(glm::vec3(3, 0, 0)); }},
+        {"its parent scaling", [](GameObject&, GameObject& h) { h.transform().SetLocalScale(glm::vec3(2, 1, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& holder = scene->CreateObject("Holder");
+        wall->SetParent(&holder);
+        Seconds(0.5);
+        const int before = nav->buildCount();
+        c.change(*wall, holder);
+        Seconds(0.5);
+        EXPECT_EQ(nav->buildCount(), before + 1);
+        wall->SetParent(nullptr);
+        engine->scenes().Destroy(holder);
+        Seconds(0.5);
+    }
+}
+
 TEST_F(NavScene, PooledAgentsLeaveTheCrowdAndWarpBackIn) {
     Frames(1);
     NavMeshAgent& agent = Agent("Customer", glm::vec3(-5, 0, -8));

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/scene/CloneMap.h"
 #include "support/EngineFixture.h"
 #include "support/Recorder.h"
@@ -10,6 +13,16 @@ using test::Journal;
 using test::Recorder;
 
 namespace {
+
+// Runs a function in its Update.
+class OnUpdate : public tb::Component {
+    TB_COMPONENT(OnUpdate)
+public:
+    std::function<void()> fn;
+    void Update() override {
+        if (fn) fn();
+    }
+};
 
 struct SceneTest : test::EngineFixture, ::testing::Test {
     Journal journal = test::NewJournal();
@@ -214,6 +227,40 @@ TEST_F(SceneTest, ReparentingKeepsWorldPositionAndMovesActivation) {
     // A parent cannot move under its own child.
     holder.SetParent(child);
     EXPECT_EQ(holder.parent(), nullptr);
+}
+
+TEST_F(SceneTest, WhatAnUpdateSwitchesOffGetsNoUpdateLaterInTheSameFrame) {
+    // Parent's components run before Child's; a change made by Parent's
+    // Update must hold for Child within the same pass.
+    struct Case {
+        const char* what;
+        std::function<void(tb::GameObject& child, tb::GameObject& holder)> change;
+    };
+    const Case cases[] = {
+        {"component switched off", [](tb::GameObject& c, tb::GameObject&) { c.GetComponent<Recorder>()->SetEnabled(false); }},
+        {"object deactivated", [](tb::GameObject& c, tb::GameObject&) { c.SetActive(false); }},
+        {"moved under an inactive object", [](tb::GameObject& c, tb::GameObject& h) { c.SetParent(&h); }},
+    };
+    RegisterBasicScene(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal->clear();
+        engine->scenes().LoadScene(0);
+        auto& s = *engine->scenes().GetActiveScene();
+        auto& holder = s.CreateObject("Holder");
+        holder.SetActive(false);
+        tb::GameObject* child = engine->scenes().Find("Child");
+        auto& trigger = engine->scenes().Find("Parent")->AddComponent<OnUpdate>();
+        engine->Step(1.0 / 60.0);
+        journal->clear();
+        trigger.fn = [&] { c.change(*child, holder); };
+        engine->Step(1.0 / 60.0);
+        EXPECT_EQ(std::count(journal->begin(), journal->end(), "Parent:Update"), 1);
+        EXPECT_EQ(std::count(journal->begin(), journal->end(), "Child:Update"), 0);
+        EXPECT_EQ(std::count(journal->begin(), journal->end(), "Child:LateUpdate"), 0);
+        engine->scenes().UnloadAll();
+        engine->Step(1.0 / 60.0);
+    }
 }
 
 }  // namespace

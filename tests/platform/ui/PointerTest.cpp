@@ -211,6 +211,86 @@ TEST_F(PointerTest, PressedLookTintsAndShrinksOnlyWhileHeldOver) {
     EXPECT_EQ(img->stateTint, b.normalColor);
 }
 
+TEST_F(PointerTest, DisabledLookFollowsEveryChangeAboveTheButton) {
+    // The look is written only when something it depends on changes; each
+    // change below must still show by the next frame. "Front" is the
+    // button; "Mid" (between it and the root) starts with a group that is
+    // interactable.
+    struct Case {
+        const char* what;
+        std::function<void(PointerTest&, tb::Button&, tb::CanvasGroup& mid)> change;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"nothing", [](PointerTest&, tb::Button&, tb::CanvasGroup&) {}, false},
+        {"the group's flag", [](PointerTest&, tb::Button&, tb::CanvasGroup& mid) { mid.interactable = false; }, true},
+        {"a new group on the root",
+         [](PointerTest& t, tb::Button&, tb::CanvasGroup&) {
+             t.root->AddComponent<tb::CanvasGroup>().interactable = false;
+         },
+         true},
+        {"a new group on the root, ignored below",
+         [](PointerTest& t, tb::Button&, tb::CanvasGroup& mid) {
+             t.root->AddComponent<tb::CanvasGroup>().interactable = false;
+             mid.ignoreParentGroups = true;
+         },
+         false},
+        {"moved under a closed group",
+         [](PointerTest& t, tb::Button&, tb::CanvasGroup&) {
+             auto& closed = t.Node(*t.root, "Closed", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+             closed.AddComponent<tb::CanvasGroup>().interactable = false;
+             t.Idle();  // no group is made or lost by the move itself
+             t.front->SetParent(&closed);
+         },
+         true},
+        {"the button's own flag", [](PointerTest&, tb::Button& b, tb::CanvasGroup&) { b.interactable = false; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& mid = Node(*root, "Mid", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+        auto& midGroup = mid.AddComponent<tb::CanvasGroup>();
+        front = &Node(mid, "Front", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100});
+        auto* img = &front->AddComponent<tb::Image>();
+        auto& b = front->AddComponent<tb::Button>();
+        Idle();
+        ASSERT_EQ(img->stateTint, b.normalColor);
+        c.change(*this, b, midGroup);
+        Idle();
+        EXPECT_EQ(img->stateTint, c.disabled ? b.disabledColor : b.normalColor);
+
+        // And back: the closing group switched off or destroyed, the flag
+        // restored, a new disabled colour taken up at once.
+        b.disabledColor = glm::vec4(0.5f, 0.0f, 0.0f, 1.0f);
+        Idle();
+        EXPECT_EQ(img->stateTint, c.disabled ? b.disabledColor : b.normalColor);
+        b.interactable = true;
+        midGroup.interactable = true;
+        if (auto* g = root->GetComponent<tb::CanvasGroup>()) engine->scenes().Destroy(*g);
+        if (front->parent() != &mid) front->parent()->GetComponent<tb::CanvasGroup>()->SetEnabled(false);
+        Idle(2);  // a destroyed group goes at the end of the frame
+        EXPECT_EQ(img->stateTint, b.normalColor);
+        engine->scenes().Destroy(mid);
+        if (front->parent() != &mid) engine->scenes().Destroy(*front->parent());
+        Idle();
+    }
+}
+
+TEST_F(PointerTest, ACopiedButtonLooksAfterItsOwnGraphic) {
+    // Under a group of its own, the copy is disabled and the original not:
+    // each tint lands on its own object's image.
+    Scene();
+    MakeButton(*front);
+    Idle();
+    auto& closed = Node(*root, "Closed", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+    closed.AddComponent<tb::CanvasGroup>().interactable = false;
+    Idle();
+    tb::GameObject& copy = engine->scenes().Instantiate(*front, &closed);
+    Idle();
+    const auto& b = *front->GetComponent<tb::Button>();
+    EXPECT_EQ(front->GetComponent<tb::Image>()->stateTint, b.normalColor);
+    EXPECT_EQ(copy.GetComponent<tb::Image>()->stateTint, b.disabledColor);
+}
+
 TEST_F(PointerTest, HandlerListsRunInOrderAndRemoveById) {
     Scene();
     auto& b = front->AddComponent<tb::Button>();
