@@ -21,14 +21,7 @@ struct FirstLoopScenario : PlayedGame {
         if (!prepared) Play(21);
     }
     bool prepared = false;  // a test that prepares the save first starts the game itself
-    json State() { return Do(json{{"cmd", "state"}}); }
-    json Field(const std::string& name) {
-        const json state = State();
-        for (const json& f : state["facilities"])
-            if (f["name"] == name) return f;
-        ADD_FAILURE() << "no facility " << name;
-        return json::object();
-    }
+    json Field(const std::string& name) { return Facility(name); }
     void WalkTo(const json& position) {
         Do({{"cmd", "walk_to"}, {"x", position[0]}, {"z", position[2]}, {"timeout", 30}});
     }
@@ -38,7 +31,7 @@ struct FirstLoopScenario : PlayedGame {
         Do({{"cmd", "key"}, {"key", "Space"}});
         Wait(1.0);
         // Closing it asks for a full-screen video, which plays through here.
-        for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
+        WaitOutVideo();
     }
     // Walks over every tile of the field, in its order; a level reached on
     // the way pops up its popup, which is closed before walking on.

@@ -13,14 +13,7 @@ using nlohmann::json;
 namespace {
 
 struct LotScenario : PlayedGame {
-    json State() { return Do(json{{"cmd", "state"}}); }
-    json Lot(const std::string& name) {
-        const json state = State();
-        for (const json& f : state["facilities"])
-            if (f["type"] == "lot" && f["name"] == name) return f;
-        ADD_FAILURE() << "no lot " << name;
-        return json::object();
-    }
+    json Lot(const std::string& name) { return Facility(name, "lot"); }
     // The object at a path from its scene root.
     json Object(const std::string& path) {
         const std::string name = path.substr(path.rfind('/') + 1);
@@ -31,11 +24,6 @@ struct LotScenario : PlayedGame {
         return json::object();
     }
     json Get(const std::string& key) { return Do(json{{"cmd", "get"}, {"key", key}}); }
-    // The loading screen, then any full-screen video after it plays through.
-    void Arrive() {
-        Wait(8.0);
-        for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
-    }
 };
 
 constexpr const char* kPen = "Farm/Lots/HenHouse/Pen_Hen";

@@ -16,14 +16,7 @@ constexpr const char* kWatch = "CanvasFarmPopup/UIRewardGold/Popup/BtnAds";
 constexpr const char* kAmount = "CanvasFarmPopup/UIRewardGold/Popup/Picture/Gold/Text";
 
 struct GoldOffer : PlayedGame {
-    json State() { return Do(json{{"cmd", "state"}}); }
-    json Lot(const std::string& name) {
-        const json state = State();
-        for (const json& f : state["facilities"])
-            if (f["type"] == "lot" && f["name"] == name) return f;
-        ADD_FAILURE() << "no lot " << name;
-        return json::object();
-    }
+    json Lot(const std::string& name) { return Facility(name, "lot"); }
     // The element at a path as the interface draws it now, or null.
     json Element(const std::string& path) {
         const json ui = Do(R"({"cmd":"ui"})");
@@ -32,10 +25,6 @@ struct GoldOffer : PlayedGame {
         return nullptr;
     }
     void WalkTo(double x, double z) { Do({{"cmd", "walk_to"}, {"x", x}, {"z", z}, {"timeout", 30}}); }
-    void Arrive() {
-        Wait(8.0);
-        for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
-    }
     // On a save at level 3 with 30 gold, stands in the second wheat lot
     // (200 gold, level 2) until the gold is gone.
     void RunOutOfGoldOnALot() {
@@ -63,7 +52,7 @@ TEST_F(GoldOffer, AWatchedVideoPaysTheOfferAndTheLotGoesOnBeingPaid) {
 
     Do({{"cmd", "click"}, {"path", kWatch}});
     for (int i = 0; i < 30 && State()["ad"]["showing"] == false; ++i) Wait(0.2);
-    for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
+    WaitOutVideo();
     Wait(1.0);
     EXPECT_TRUE(Element(kWatch).is_null()) << "the offer closes once paid";
     // 750 arrived; the lot's remaining 170 was taken from it meanwhile.
@@ -79,7 +68,7 @@ TEST_F(GoldOffer, LeavingTheLotClosesTheOfferAndABrokenOffVideoPaysNothing) {
     Do(R"({"cmd":"ads","policy":"close"})");
     Do({{"cmd", "click"}, {"path", kWatch}});
     for (int i = 0; i < 30 && State()["ad"]["showing"] == false; ++i) Wait(0.2);
-    for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
+    WaitOutVideo();
     Wait(0.5);
     EXPECT_EQ(State()["gold"], 0);
     EXPECT_FALSE(Element(kWatch).is_null()) << "still on offer";

@@ -46,4 +46,24 @@ struct PlayedGame : ::testing::Test {
     }
     nlohmann::json Do(const char* line) { return Do(nlohmann::json::parse(line)); }
     void Wait(double seconds) { Do({{"cmd", "wait"}, {"seconds", seconds}}); }
+    nlohmann::json State() { return Do(nlohmann::json{{"cmd", "state"}}); }
+    // The facility of that name in the state (of that type, when one is
+    // given: a lot and the facility it brings share a name); a failure when
+    // there is none.
+    nlohmann::json Facility(const std::string& name, const std::string& type = "") {
+        const nlohmann::json state = State();
+        for (const nlohmann::json& f : state["facilities"])
+            if (f["name"] == name && (type.empty() || f["type"] == type)) return f;
+        ADD_FAILURE() << "no facility " << name << (type.empty() ? "" : " of type " + type);
+        return nlohmann::json::object();
+    }
+    // Lets a full-screen video on screen play through (at most 20 s).
+    void WaitOutVideo() {
+        for (int i = 0; i < 40 && State()["ad"]["showing"] == true; ++i) Wait(0.5);
+    }
+    // The loading screen, then the full-screen video that may follow it.
+    void Arrive() {
+        Wait(8.0);
+        WaitOutVideo();
+    }
 };
