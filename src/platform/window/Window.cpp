@@ -257,16 +257,22 @@ FrameCapture Window::CaptureFrame() const {
     if (!impl_->context) return cap;
     cap.width = DrawableWidth();
     cap.height = DrawableHeight();
-    std::vector<uint8_t> raw(static_cast<size_t>(cap.width) * cap.height * 4);
+    cap.rgba.resize(static_cast<size_t>(cap.width) * cap.height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, cap.width, cap.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    // GL rows start at the bottom; images start at the top.
-    cap.rgba.resize(raw.size());
+    glReadPixels(0, 0, cap.width, cap.height, GL_RGBA, GL_UNSIGNED_BYTE, cap.rgba.data());
+    // GL rows start at the bottom; images start at the top. Flipped in place,
+    // so a capture holds one copy of the frame, not two.
     const size_t row = static_cast<size_t>(cap.width) * 4;
-    for (int y = 0; y < cap.height; ++y)
-        std::memcpy(cap.rgba.data() + row * y, raw.data() + row * (cap.height - 1 - y), row);
+    std::vector<uint8_t> spare(row);
+    for (int top = 0, bottom = cap.height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = cap.rgba.data() + row * top;
+        uint8_t* b = cap.rgba.data() + row * bottom;
+        std::memcpy(spare.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, spare.data(), row);
+    }
     return cap;
 }
 
