@@ -11,7 +11,7 @@ packages=(
   # engine layer
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
   libbullet-dev librecast-dev libsqlite3-dev
-  libtweeny-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libglm-dev libstb-dev
+  zlib1g-dev libtweeny-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libglm-dev libstb-dev
   # fonts: Chinese, Vietnamese and Latin, UI icons
   fonts-noto-cjk fonts-dejavu-core fonts-font-awesome
   # Unicode Character Database: text normalisation tables (build) and their conformance test

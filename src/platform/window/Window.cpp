@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,17 +12,9 @@
 
 #include "platform/base/Log.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include <zlib.h>
+
+#include <vector>
 
 namespace tb {
 
@@ -281,38 +274,139 @@ bool Window::SaveScreenshot(const std::filesystem::path& file, std::string& erro
         error = "No window is open";
         return false;
     }
-    FrameCapture cap = CaptureFrame();
-    // The back buffer's alpha is whatever blending left there; a screenshot is opaque.
-    for (size_t i = 3; i < cap.rgba.size(); i += 4) cap.rgba[i] = 255;
-    return WritePng(file, cap.width, cap.height, cap.rgba.data(), error);
+    // Read back in bands of rows and written as they come, so a screenshot
+    // never holds the whole frame in memory.
+    const int width = DrawableWidth(), height = DrawableHeight();
+    const size_t rowBytes = static_cast<size_t>(std::max(width, 0)) * 4;
+    constexpr int kBand = 32;
+    std::vector<uint8_t> band(rowBytes * kBand);
+    int bandTop = 0, bandRows = 0;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    auto row = [&](int y) -> const uint8_t* {
+        if (y >= bandTop + bandRows) {
+            bandTop = y;
+            bandRows = std::min(kBand, height - y);
+            // GL rows start at the bottom: the band's top image row is its last GL row.
+            glReadPixels(0, height - bandTop - bandRows, width, bandRows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+            // The back buffer's alpha is whatever blending left there; a screenshot is opaque.
+            for (size_t i = 3; i < rowBytes * bandRows; i += 4) band[i] = 255;
+        }
+        return band.data() + rowBytes * static_cast<size_t>(bandRows - 1 - (y - bandTop));
+    };
+    return WritePng(file, width, height, row, error);
 }
+
+namespace {
+
+// Appends one PNG chunk (length, type, data, CRC of type and data).
+bool WriteChunk(std::FILE* out, const char type[4], const uint8_t* data, size_t size) {
+    const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    if (size) crc = crc32(crc, data, static_cast<uInt>(size));
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    return std::fwrite(length, 1, 4, out) == 4 && std::fwrite(type, 1, 4, out) == 4 &&
+           (size == 0 || std::fwrite(data, 1, size, out) == size) && std::fwrite(tail, 1, 4, out) == 4;
+}
+
+// The PNG predictor of filter `kind` for byte `i` of a row (`prev` is the row above, zeros for the first).
+inline int Predict(int kind, const uint8_t* row, const uint8_t* prev, size_t i) {
+    const int a = i >= 4 ? row[i - 4] : 0, b = prev[i], c = i >= 4 ? prev[i - 4] : 0;
+    switch (kind) {
+        case 1: return a;
+        case 2: return b;
+        case 3: return (a + b) >> 1;
+        case 4: {
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
 
 bool WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba,
               std::string& error) {
-    if (width <= 0 || height <= 0 || !rgba) {
+    if (!rgba) {
+        error = "Empty image";
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    return WritePng(
+        file, width, height, [&](int y) { return rgba + rowBytes * static_cast<size_t>(y); }, error);
+}
+
+bool WritePng(const std::filesystem::path& file, int width, int height,
+              const std::function<const uint8_t*(int y)>& rowAt, std::string& error) {
+    if (width <= 0 || height <= 0 || !rowAt) {
         error = "Empty image";
         return false;
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    // Encoded in memory and written here, so that a short write (a full disk)
-    // is reported instead of leaving a cut file behind a success.
-    int length = 0;
-    unsigned char* png = stbi_write_png_to_mem(rgba, width * 4, width, height, 4, &length);
-    if (!png) {
-        error = "Could not encode " + file.string();
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (!out) {
+        error = "Could not write " + file.string() + ": " + std::strerror(errno);
         return false;
     }
-    std::FILE* out = std::fopen(file.string().c_str(), "wb");
-    bool ok = out != nullptr;
-    if (out) {
-        ok = std::fwrite(png, 1, size_t(length), out) == size_t(length);
-        ok = std::fclose(out) == 0 && ok;
+    // Filtered and compressed one row at a time straight into the file, so a
+    // screenshot costs a few rows and the compressor's window, not copies of
+    // the whole picture. Every write is checked: a short one (a full disk) is
+    // reported and the cut file removed.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> prevRow(rowBytes, 0), filtered(rowBytes + 1), best(rowBytes + 1), packed(64 * 1024);
+    z_stream z{};
+    bool ok = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK;
+    const bool zOpen = ok;
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const uint8_t header[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                                uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+                                8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    ok = ok && std::fwrite(kSignature, 1, 8, out) == 8 && WriteChunk(out, "IHDR", header, sizeof header);
+    for (int y = 0; ok && y <= height; ++y) {
+        const bool last = y == height;
+        if (!last) {
+            // Each row takes the filter whose output has the smallest sum of
+            // magnitudes, the usual guess at what compresses best.
+            const uint8_t* row = rowAt(y);
+            const uint8_t* prev = prevRow.data();  // zeros above the first row
+            long bestCost = -1;
+            for (int kind = 0; kind < 5; ++kind) {
+                filtered[0] = uint8_t(kind);
+                long cost = 0;
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    const uint8_t v = uint8_t(row[i] - Predict(kind, row, prev, i));
+                    filtered[i + 1] = v;
+                    cost += std::abs(int(int8_t(v)));
+                }
+                if (bestCost < 0 || cost < bestCost) {
+                    bestCost = cost;
+                    best.swap(filtered);
+                }
+            }
+            std::memcpy(prevRow.data(), row, rowBytes);
+            z.next_in = best.data();
+            z.avail_in = static_cast<uInt>(best.size());
+        }
+        int status = Z_OK;
+        do {
+            z.next_out = packed.data();
+            z.avail_out = static_cast<uInt>(packed.size());
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_ERROR) ok = false;
+            const size_t have = packed.size() - z.avail_out;
+            if (ok && have) ok = WriteChunk(out, "IDAT", packed.data(), have);
+        } while (ok && (z.avail_out == 0 || (last && status != Z_STREAM_END)));
     }
+    if (zOpen) deflateEnd(&z);
+    ok = ok && WriteChunk(out, "IEND", nullptr, 0);
     const int code = errno;
-    STBIW_FREE(png);
+    ok = std::fclose(out) == 0 && ok;
     if (!ok) {
-        error = "Could not write " + file.string() + ": " + std::strerror(code);
+        if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+        error = "Could not write " + file.string() + ": " + std::strerror(code ? code : errno);
         return false;
     }
     return true;

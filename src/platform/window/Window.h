@@ -104,5 +104,10 @@ private:
 // Writes top-row-first RGBA pixels to a PNG file.
 bool WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba,
               std::string& error);
+// The same, with the rows handed over one at a time from the top: `row(y)`
+// gives image row `y` (width × 4 bytes), which must stay valid until the
+// next call. Rows are asked for in order, each once.
+bool WritePng(const std::filesystem::path& file, int width, int height,
+              const std::function<const uint8_t*(int y)>& row, std::string& error);
 
 }  // namespace tb
