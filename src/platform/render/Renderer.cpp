@@ -291,6 +291,10 @@ ModelId Renderer::AddModel(ModelData model) {
     Impl::ModelEntry entry;
     for (const auto& part : model.parts) entry.partMeshes.push_back(CreateMesh(part.mesh));
     entry.data = std::move(model);
+    // Parts are built a triangle at a time, so their vertex lists carry the
+    // spare room of growing; kept for the model's life (icons, product looks,
+    // the gallery read them), they keep only what they hold.
+    for (auto& part : entry.data.parts) part.mesh.vertices.shrink_to_fit();
     auto it = d.modelByName.find(entry.data.name);
     if (it != d.modelByName.end()) {
         d.models[it->second] = std::move(entry);
