@@ -351,6 +351,7 @@ bool WritePng(const std::filesystem::path& file, int width, int height,
         error = "Could not write " + file.string() + ": " + std::strerror(errno);
         return false;
     }
+    errno = 0;  // so a failure names its own cause, not an older one
     // Filtered and compressed one row at a time straight into the file, so a
     // screenshot costs a few rows and the compressor's window, not copies of
     // the whole picture. Every write is checked: a short one (a full disk) is
