@@ -19,6 +19,21 @@ tb::Text* ProjectedText::Label() const {
     return label ? label->GetComponent<tb::Text>() : nullptr;
 }
 
+tb::GameObject& ProjectedText::WorldLabels(tb::Canvas& canvas) {
+    // Labels of world points belong to the world: they are drawn under every
+    // panel of their canvas (the mission card, the buttons), so they sit in
+    // one stretched holder kept as the canvas's first child.
+    tb::GameObject& root = canvas.gameObject();
+    for (const auto& child : root.children())
+        if (child->name() == kHolderName) return *child;
+    tb::GameObject& holder = tb::CreateUiObject(root, kHolderName);
+    tb::RectTransform& rect = tb::RectOf(holder);
+    rect.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    rect.SetSizeDelta({0.0f, 0.0f});
+    holder.SetSiblingIndex(0);
+    return holder;
+}
+
 tb::GameObject* ProjectedText::EnsureLabel() {
     if (tb::GameObject* label = label_.Get()) return label;
     if (!canvas) {
@@ -29,7 +44,7 @@ tb::GameObject* ProjectedText::EnsureLabel() {
     }
     tb::Canvas* target = canvas.Get();
     if (!target) return nullptr;
-    tb::GameObject& label = tb::CreateUiObject(target->gameObject(), "FxText");
+    tb::GameObject& label = tb::CreateUiObject(WorldLabels(*target), "FxText");
     tb::RectTransform& rect = tb::RectOf(label);
     rect.SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
     rect.SetSizeDelta({480.0f, fontSize * 1.6f});
@@ -41,12 +56,15 @@ tb::GameObject* ProjectedText::EnsureLabel() {
 }
 
 void ProjectedText::OnEnable() {
-    if (tb::GameObject* label = EnsureLabel()) {
+    // A label is made at its first placing after Update, not here: an object
+    // switched on while its scene is being built would otherwise pick its
+    // canvas before the scene's own canvases have woken.
+    if (tb::GameObject* label = label_.Get()) {
         label->SetActive(true);
         // Newer labels over older ones.
         if (label->parent()) label->SetSiblingIndex(label->parent()->childCount() - 1);
+        Place();
     }
-    Place();
 }
 
 void ProjectedText::OnDisable() {
@@ -59,7 +77,10 @@ void ProjectedText::OnDestroy() {
     if (tb::GameObject* label = label_.Get()) engine().scenes().Destroy(*label);
 }
 
-void ProjectedText::LateUpdate() { Place(); }
+void ProjectedText::LateUpdate() {
+    EnsureLabel();
+    Place();
+}
 
 void ProjectedText::Place() {
     tb::GameObject* label = label_.Get();

@@ -44,6 +44,10 @@ public:
     // Puts the label now (also called every late update).
     void Place();
 
+    // The holder of a canvas's world labels (made on first use).
+    static constexpr const char* kHolderName = "WorldLabels";
+    static tb::GameObject& WorldLabels(tb::Canvas& canvas);
+
 private:
     tb::GameObject* EnsureLabel();
     tb::Handle<tb::GameObject> label_;

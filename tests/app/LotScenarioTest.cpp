@@ -73,3 +73,17 @@ TEST_F(LotScenario, PayingTheHenHouseBuildsThePenAndCountsTheMission) {
     EXPECT_EQ(Lot("HenHouse")["unlocked"], true);
     EXPECT_EQ(Object(kPen)["active"], true);
 }
+
+// The lots' signs are labels of world points: made while the farm is being
+// built, they must still land on the farm's own canvas, under its panels
+// (the mission card), and never on the HUD's canvas drawn over them.
+TEST_F(LotScenario, SignsAreDrawnUnderTheFarmsPanels) {
+    Play(8);
+    Arrive();
+    const json labels = Do(R"({"cmd":"objects","name":"FxText"})")["objects"];
+    ASSERT_FALSE(labels.empty()) << "a new farm shows the next lot's level sign";
+    for (const json& o : labels) {
+        const std::string path = o["path"];
+        EXPECT_EQ(path.rfind("CanvasFarm/WorldLabels/", 0), 0u) << path;
+    }
+}
