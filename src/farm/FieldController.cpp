@@ -322,7 +322,7 @@ void FieldController::UseAdsHarvest() {
     tb::Handle<FieldController> self(this);
     ads->ShowRewardAd([self](bool isEnded) {
         if (!isEnded) {
-            ShowNotice(kTextNoVideo);
+            ShowNotice(LanguageId::VideoNotCompleted);
             return;
         }
         // The growth ends at the next tick.

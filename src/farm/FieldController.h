@@ -37,7 +37,6 @@ public:
     static constexpr float kAutoHarvestInterval = 0.5f;
     static constexpr float kAutoSeedInterval = 0.3f;
     // Language texts of the two shortfall notices.
-    static constexpr int kTextNoVideo = 34;
 
     std::vector<tb::Handle<ItemOnField>> ListItemOnField;  // the tiles, in a fixed order
     StatusField currentStatus = StatusField::free;         // as built: the status of a never-saved field

@@ -120,7 +120,7 @@ void UIRewardGold::ButtonAds() {
 void UIRewardGold::OnAdEnded(bool isEnded) {
     if (!isEnded) {
         if (NotiManager::instance && LanguageManager::instance)
-            NotiManager::instance->ShowNoti(LanguageManager::instance->GetValueLanguage(kTextNotWatched));
+            NotiManager::instance->ShowNoti(LanguageManager::instance->GetValueLanguage(LanguageId::VideoNotCompleted));
         return;
     }
     if (UIController::instance) UIController::instance->ChangeGold(gold);

@@ -20,7 +20,6 @@ class UIRewardGold : public tb::Component {
 public:
     static constexpr float kGoldPerLevel = 250.0f;
     static constexpr double kPulseSeconds = 3.5;
-    static constexpr int kTextNotWatched = 34;
 
     tb::Handle<BaseUI> popup;              // on the same object, found when it first runs
     tb::Subscription disposable;           // the button pulse while open

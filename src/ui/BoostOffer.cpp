@@ -57,7 +57,7 @@ void BoostOffer::OnAdEnded(bool isEnded) {
         return;
     }
     if (NotiManager::instance && LanguageManager::instance)
-        NotiManager::instance->ShowNoti(LanguageManager::instance->GetValueLanguage(kTextNotWatched));
+        NotiManager::instance->ShowNoti(LanguageManager::instance->GetValueLanguage(LanguageId::VideoNotCompleted));
 }
 
 void BoostOffer::Close() {

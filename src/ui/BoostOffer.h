@@ -14,7 +14,6 @@ class Button;
 class BoostOffer : public tb::Component {
 public:
     static constexpr int kSoundWatch = 2;
-    static constexpr int kTextNotWatched = 34;
 
     tb::Handle<BaseUI> popup;            // on the same object, found when it first runs
     tb::Handle<tb::Button> btnWatch;     // the watch-video button

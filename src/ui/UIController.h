@@ -7,6 +7,7 @@
 // may be closed) and records the moment the game goes to the background or quits
 // ("TimeExit").
 #pragma once
+#include "core/data/Language.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 
@@ -24,8 +25,8 @@ public:
     tb::Handle<::UIMain> UIMain;    // the heads-up display, once it exists
 
     // Language texts of the shortfall notices.
-    static constexpr int kTextNoGold = 50;
-    static constexpr int kTextNoGems = 52;
+    static constexpr int kTextNoGold = LanguageId::NotEnoughGold;
+    static constexpr int kTextNoGems = LanguageId::NotEnoughGems;
 
     // Adds a signed amount to the balance, never leaving it below 0, then
     // posts OnChangeGold / OnChangeGem. A change of 0 writes nothing (an

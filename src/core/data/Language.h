@@ -40,9 +40,10 @@ inline constexpr int VideoNotCompleted = 34;  // notice: the rewarded video's re
 inline constexpr int OrderNotReady = 36;      // notice: the order cannot be completed yet
 inline constexpr int CustomerSell = 43;       // customer counter caption, every line covered
 inline constexpr int PricePrefix = 44;        // before a sale price
+inline constexpr int NotEnoughGold = 50;      // notice: not enough gold
 inline constexpr int NotEnoughGems = 52;      // notice: not enough gems
 inline constexpr int PurchaseFailed = 63;     // notice: the purchase failed
 inline constexpr int CustomerNotEnough = 83;  // customer counter caption, some line short
 inline constexpr int NextOrderPrefix = 103;   // before the countdown to the next order
-inline constexpr std::array<int, 9> UsedByCode = {33, 34, 36, 43, 44, 52, 63, 83, 103};
+inline constexpr std::array<int, 10> UsedByCode = {33, 34, 36, 43, 44, 50, 52, 63, 83, 103};
 }  // namespace LanguageId
