@@ -2,7 +2,7 @@
 
 #include <glm/common.hpp>
 
-#include "effects/IconScale.h"
+#include "ui/IconScale.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"

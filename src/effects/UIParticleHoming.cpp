@@ -9,7 +9,7 @@
 #include <cmath>
 #include <optional>
 
-#include "effects/IconScale.h"
+#include "ui/IconScale.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"

@@ -188,7 +188,7 @@ bool UIAction::PressFirstActive(const std::vector<tb::Handle<tb::Button>>& group
             const tb::UiRaycastHit hit = ui->Raycast(tb::RectOf(button->gameObject()).ScreenRect().Center());
             if (!hit || tb::UiSystem::FindPointerTarget(hit.object) != &button->gameObject()) return false;
         }
-        button->onClick.Invoke();
+        button->Click();
         return true;
     }
     return false;

@@ -9,13 +9,17 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayoutLoader.h"
-#include "ui/BadgePulse.h"
+#include "ui/AnimButton.h"
+#include "ui/AnimNoti.h"
+#include "ui/AnimScaleLoop.h"
+#include "ui/AnimUIMove.h"
 #include "ui/BaseUI.h"
 #include "ui/BtnHarvest.h"
 #include "ui/BtnRain.h"
 #include "ui/BtnSetting.h"
 #include "ui/CanvasReferenceScaler.h"
 #include "ui/HudGroup.h"
+#include "ui/IconScale.h"
 #include "ui/ItemChangeLanguage.h"
 #include "ui/NotiManager.h"
 #include "ui/OnChangeFontTextmesh.h"
@@ -113,12 +117,31 @@ void RegisterHud(tb::UiLayoutLoader& loader) {
             r.Error("groups",
                     "unknown group \"" + bad + "\" (known: AllButtonUI, UIDecor, UIFarm, OffUIMachine, AllUITutorial)");
     });
-    loader.Register<BadgePulse>("BadgePulse", [](BadgePulse&, tb::UiFieldReader&) {});
     loader.Register<UIMiniMap>("UIMiniMap", [](UIMiniMap&, tb::UiFieldReader&) {});
     RegisterBoostButton<BtnRain>(loader, "BtnRain");
     RegisterBoostButton<BtnHarvest>(loader, "BtnHarvest");
     RegisterBoostOffer<UIRain>(loader, "UIRain");
     RegisterBoostOffer<UIHarvest>(loader, "UIHarvest");
+}
+
+// The small motions any screen can put on its nodes.
+void RegisterMotion(tb::UiLayoutLoader& loader) {
+    loader.Register<AnimButton>("AnimButton", [](AnimButton&, tb::UiFieldReader&) {});
+    loader.Register<AnimNoti>("AnimNoti", [](AnimNoti&, tb::UiFieldReader&) {});
+    loader.Register<IconScale>("IconScale", [](IconScale&, tb::UiFieldReader&) {});
+    loader.Register<AnimScaleLoop>("AnimScaleLoop", [](AnimScaleLoop& c, tb::UiFieldReader& r) {
+        r.Float("minTime", c.minTime);
+        r.Float("maxTime", c.maxTime);
+        if (c.minTime <= 0.0f || c.maxTime < c.minTime) r.Error("maxTime", "needs 0 < minTime <= maxTime");
+    });
+    loader.Register<AnimUIMove>("AnimUIMove", [](AnimUIMove& c, tb::UiFieldReader& r) {
+        r.Vec2("posFrom", c.posFrom);
+        r.Vec2("posTo", c.posTo);
+        r.Float("timeMove", c.timeMove);
+        if (c.timeMove < 0.0f) r.Error("timeMove", "a duration cannot be negative");
+        std::string ease;
+        if (r.String("ease", ease) && !tb::ParseEase(ease, c.ease)) r.Error("ease", "unknown easing \"" + ease + "\"");
+    });
 }
 
 }  // namespace
@@ -190,6 +213,7 @@ void RegisterGameUiComponents(tb::UiLayoutLoader& loader) {
     loader.Register<PanelResize>("PanelResize", [](PanelResize&, tb::UiFieldReader&) {});
     loader.Register<RotateToCamera>("RotateToCamera", [](RotateToCamera&, tb::UiFieldReader&) {});
     loader.Register<BtnSetting>("BtnSetting", [](BtnSetting&, tb::UiFieldReader&) {});
+    RegisterMotion(loader);
     RegisterHud(loader);
 }
 

@@ -14,9 +14,11 @@ class UiLayoutLoader;
 // Adds BaseUI, UILoading, UISetting, NotiManager, SoundClick,
 // ItemChangeLanguage, OnChangeFontTextmesh, CanvasReferenceScaler,
 // PanelResize, RotateToCamera and BtnSetting with their fields, and the
-// heads-up display's UIMain, HudGroup, BadgePulse, UIMiniMap, BtnRain,
-// BtnHarvest, UIRain and UIHarvest. Screens of other subsystems add their
-// own types on top (the program's RegisterFarmScreens).
+// heads-up display's UIMain, HudGroup, UIMiniMap, BtnRain, BtnHarvest,
+// UIRain and UIHarvest, and the small motions any node may carry
+// (AnimButton, AnimNoti, AnimScaleLoop, AnimUIMove, IconScale). Screens of
+// other subsystems add their own types on top (the program's
+// RegisterFarmScreens).
 void RegisterGameUiComponents(tb::UiLayoutLoader& loader);
 
 // The file of a screen: <asset dir>/ui/<name>.json.

@@ -8,7 +8,7 @@
 #include "core/CurrencyManager.h"
 #include "effects/EffectSpace.h"
 #include "effects/FxTxtCountFly.h"
-#include "effects/IconScale.h"
+#include "ui/IconScale.h"
 #include "effects/ItemFlyOnUI.h"
 #include "effects/ParticleFlyUI.h"
 #include "effects/ProjectedText.h"

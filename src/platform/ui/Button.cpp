@@ -92,8 +92,11 @@ void Button::OnPointerUp(const PointerEventData&) {
     onPointerUp.Invoke();
 }
 
-void Button::OnPointerClick(const PointerEventData&) {
+void Button::OnPointerClick(const PointerEventData&) { Click(); }
+
+void Button::Click() {
     if (!IsInteractable()) return;
+    onClickFeedback.Invoke();
     onClick.Invoke();
 }
 

@@ -29,6 +29,10 @@ public:
 
     bool interactable = true;
     UiEvent onClick;
+    // Runs on every click before onClick: the button's own feedback (its
+    // squash, its click sound), which game code re-binding onClick with
+    // RemoveAll must leave in place.
+    UiEvent onClickFeedback;
     UiEvent onPointerDown;
     UiEvent onPointerUp;
     UiEvent onPointerExit;
@@ -39,6 +43,10 @@ public:
     float pressedScale = 0.93f;
 
     bool IsInteractable() const;
+    // A click as a pointer released over it gives: nothing when it is not
+    // interactable, else the feedback and then onClick. Keys and controller
+    // buttons that press a button on screen go through here too.
+    void Click();
     State state() const;
     // A press is held on it (whether or not the pointer is over it now).
     bool isHeld() const { return held_; }

@@ -1,4 +1,4 @@
-#include "effects/IconScale.h"
+#include "ui/IconScale.h"
 
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tweens.h"
