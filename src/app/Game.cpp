@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Platform.h"
+#include "app/SaveBackups.h"
 #include "app/Scenes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/anim/AnimationLibrary.h"
@@ -48,6 +49,10 @@ Game::Game(const GameOptions& options) : platform_(options.platform) {
     engine_->SetService<tb::AnimationLibrary>(const_cast<tb::AnimationLibrary*>(animations));
     // The silent device keeps time with the game; a real one ignores this.
     engine_->AddHook(tb::FramePhase::EndOfFrame, [this, audio] { audio->Update(engine_->time().deltaTime()); });
+    // Backups are copied between frames, when no write of the save is open.
+    if (platform_ && platform_->backups)
+        engine_->AddHook(tb::FramePhase::Committed,
+                         [this] { platform_->backups->Played(engine_->time().deltaTime()); });
     if (platform_ && platform_->renderer) {
         view_ = std::make_unique<tb::SceneView>(*engine_, *platform_->renderer);
         // Without a window nobody sees the picture: headless frames draw nothing.

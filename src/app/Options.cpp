@@ -45,6 +45,10 @@ const char* UsageText() {
            "  --page N            with --gallery: start on page N and stay there\n"
            "  --log-level LEVEL   debug, info, warn, error or off (default info)\n"
            "  --frame-report      at exit, print the wall time of each part of the frame\n"
+           "  --backups           list the save's backups (newest first) with their level, gold and gems\n"
+           "  --restore N         put backup N back; the save it replaces is moved aside, not deleted\n"
+           "  --export PATH       copy the save to a new file PATH\n"
+           "  --import PATH       make the save file PATH the save (checked first; the old one is moved aside)\n"
            "  --version           print the version\n"
            "  --help              print this help\n";
 }
@@ -130,6 +134,25 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
                         "\"";
                 return false;
             }
+        } else if (arg == "--backups") {
+            out.listBackups = true;
+        } else if (arg == "--restore") {
+            const char* v = value("a backup number (see --backups)");
+            if (!v) return false;
+            int n;
+            if (!ParseNumber(v, n) || n < 1) {
+                error = std::string("--restore needs a backup number from 1 (see --backups), not \"") + v + "\"";
+                return false;
+            }
+            out.restore = n;
+        } else if (arg == "--export" || arg == "--import") {
+            const char* v = value("a file path");
+            if (!v) return false;
+            if (!*v) {
+                error = std::string(arg) + " needs a file path";
+                return false;
+            }
+            (arg == "--export" ? out.exportPath : out.importPath) = v;
         } else if (arg == "--frame-report") {
             out.frameReport = true;
         } else if (arg == "--log-level") {
@@ -140,6 +163,17 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             error = "unknown option \"" + std::string(arg) + "\"";
             return false;
         }
+    }
+    const int saveCommands = int(out.listBackups) + int(bool(out.restore)) + int(!out.exportPath.empty()) +
+                             int(!out.importPath.empty());
+    if (saveCommands > 1) {
+        error = "--backups, --restore, --export and --import are used one at a time";
+        return false;
+    }
+    if (saveCommands == 1 && (out.headless || out.offscreen || out.control || !out.scriptPath.empty() ||
+                              out.gallery || out.frames || !out.screenshotPath.empty() || out.width)) {
+        error = "--backups, --restore, --export and --import go only with --save (they do not start the game)";
+        return false;
     }
     if (out.control && !out.scriptPath.empty()) {
         error = "--control and --script cannot be used together";

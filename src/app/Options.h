@@ -21,7 +21,15 @@ struct Options {
     // --size WxH: the window's (or the offscreen picture's) size in window units.
     int width = 0;  // 0: the window's default shape
     int height = 0;
-    bool frameReport = false;  // --frame-report: wall time per part of the frame, at exit
+    bool frameReport = false;
+    // Save copies (each does its one thing and exits): --backups lists,
+    // --restore N puts backup N back, --export PATH / --import PATH copy the
+    // save out and in.
+    bool listBackups = false;
+    std::optional<int> restore;
+    std::string exportPath;
+    std::string importPath;
+    bool SaveCommand() const { return listBackups || restore || !exportPath.empty() || !importPath.empty(); }  // --frame-report: wall time per part of the frame, at exit
 };
 
 // Parses argv; on a bad command line returns false with a one-line reason.

@@ -16,6 +16,7 @@ class UiTextEngine;
 class Window;
 struct FrameTimings;
 }  // namespace tb
+class SaveBackups;
 
 struct Platform {
     tb::Window* window = nullptr;  // null when headless
@@ -28,6 +29,7 @@ struct Platform {
     tb::UiBatchAdapter* uiAdapter = nullptr;  // draws the interface (null when headless)
     const tb::AnimationLibrary* animations = nullptr;  // the animation controllers of assets/anim
     tb::FrameTimings* frameTimings = nullptr;  // every game's frames are timed into it (--frame-report)
+    SaveBackups* backups = nullptr;  // the save's rotating backups: every game's play counts towards the next
 
     bool HasPicture() const { return window != nullptr; }
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <initializer_list>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "app/Automation.h"
+#include "app/SaveBackups.h"
 #include "app/FramePacer.h"
 #include "app/Gallery.h"
 #include "app/Icons.h"
@@ -208,6 +210,20 @@ int RunProgram(int argc, char** argv) {
         tb::Log::SetLevel(level);
     }
 
+    const std::filesystem::path savePath =
+        options.savePath.empty() ? tb::DefaultSavePath() : std::filesystem::path(options.savePath);
+    SaveBackups backups(savePath);
+    if (options.SaveCommand()) {
+        std::string message;
+        int result = 0;
+        if (options.listBackups) result = backups.ListCommand(message);
+        else if (options.restore) result = backups.RestoreCommand(*options.restore, message);
+        else if (!options.exportPath.empty()) result = backups.ExportCommand(options.exportPath, message);
+        else result = backups.ImportCommand(options.importPath, message);
+        std::fprintf(result == 0 ? stdout : stderr, "%s%s\n", result == 0 ? "" : "tillbrook: ", message.c_str());
+        return result;
+    }
+
     // Arguments naming files are checked before anything starts: a bad one
     // is a bad command line (exit 2), like an unknown option.
     std::string script;
@@ -283,11 +299,24 @@ int RunProgram(int argc, char** argv) {
     // The gallery needs no save: it shows the art and nothing of the game.
     if (options.gallery) return RunGallery(platform, options);
 
-    const std::filesystem::path savePath =
-        options.savePath.empty() ? tb::DefaultSavePath() : std::filesystem::path(options.savePath);
     std::unique_ptr<tb::SqliteStore> store = tb::SqliteStore::Open(savePath, error);
-    if (!store) return Fail(error);
+    if (!store) {
+        // A save that will not open is kept as it is; a good backup is offered.
+        if (!tb::SqliteStore::InUse(savePath)) {
+            const std::string hint =
+                backups.NewestGoodBackupHint(options.savePath.empty() ? "" : " --save " + options.savePath);
+            if (!hint.empty()) error += " " + hint;
+        }
+        return Fail(error);
+    }
     tb::Log::Info("save file: {}", savePath.string());
+    // A backup at every start of a save that holds a game (a new save has nothing to keep yet).
+    if (!store->Keys().empty()) {
+        std::string why;
+        if (!backups.Write(*store, int64_t(std::time(nullptr)), why)) tb::Log::Warn("{}", why);
+    }
+    backups.SetStore(store.get());
+    platform.backups = &backups;
     startup.Mark("save");
 
     // No SA_RESTART: a blocking read of the next command returns, so an

@@ -89,7 +89,8 @@ int Engine::AddHook(FramePhase phase, std::function<void()> fn, FrameSection sec
             case FramePhase::FixedStep: section = FrameSection::Physics; break;
             case FramePhase::Tweens: section = FrameSection::Tweens; break;
             case FramePhase::Render: section = FrameSection::Render; break;
-            case FramePhase::EndOfFrame: section = FrameSection::EndOfFrame; break;
+            case FramePhase::EndOfFrame:
+            case FramePhase::Committed: section = FrameSection::EndOfFrame; break;
         }
     }
     hooks_.push_back({nextHookId_, phase, std::move(fn), section});
@@ -210,6 +211,7 @@ void Engine::Step(double deltaTime) {
     scenes_.EndOfFrame();
     RunHooks(FramePhase::EndOfFrame);
     store_->CommitFrame();
+    RunHooks(FramePhase::Committed);
     Charge(FrameSection::EndOfFrame);
     if (timings_) {
         ++timings_->frames;

@@ -15,6 +15,7 @@
 //   9. render hooks
 //  10. end of frame: deferred destruction, scene unloads and loads, then the
 //      store commits the frame's writes.
+//  11. committed hooks: no write of the store is open (copies of the save).
 // Components are called in scene load order, then tree order, then
 // component order. The headless runner steps frames of exactly 1/60 s.
 //
@@ -43,7 +44,7 @@ class Clock;
 class KeyValueStore;
 class RoutineRunner;
 
-enum class FramePhase { Input, FixedStep, Tweens, Render, EndOfFrame };
+enum class FramePhase { Input, FixedStep, Tweens, Render, EndOfFrame, Committed };
 
 struct EngineConfig {
     KeyValueStore* store = nullptr;  // required

@@ -234,6 +234,17 @@ std::string CheckShape(sqlite3* db, bool& empty) {
 
 }  // namespace
 
+bool SqliteStore::InUse(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.string().c_str(), &st) != 0) return false;
+    if (IsOpenHere(st.st_dev, st.st_ino)) return true;
+    const int fd = ::open(file.string().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file, std::string& error) {
     namespace fs = std::filesystem;
     error.clear();
@@ -558,6 +569,49 @@ void SqliteStore::SetText(std::string_view key, std::string_view value) {
 
 void SqliteStore::BeginRead() {
     if (sqlite3_get_autocommit(db_)) Step(begin_);
+}
+
+bool SqliteStore::BackupTo(const std::filesystem::path& dest, std::string& error) {
+    namespace fs = std::filesystem;
+    error.clear();
+    if (!pending_.empty()) {
+        error = "the frame's writes are not committed yet";
+        return false;
+    }
+    if (!sqlite3_get_autocommit(db_)) Step(commit_);  // a frame that only read
+    const fs::path part = dest.string() + ".part";
+    std::error_code ec;
+    fs::remove(part, ec);
+    sqlite3* out = nullptr;
+    int rc = sqlite3_open_v2(part.string().c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    std::string reason;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* copy = sqlite3_backup_init(out, "main", db_, "main");
+        if (!copy) {
+            rc = sqlite3_errcode(out);
+        } else {
+            rc = sqlite3_backup_step(copy, -1);
+            const int finish = sqlite3_backup_finish(copy);
+            if (rc == SQLITE_DONE) rc = finish;
+        }
+        // One self-contained file: no write-ahead log beside the copy.
+        if (rc == SQLITE_OK && !Exec(out, "PRAGMA journal_mode=DELETE", reason)) rc = SQLITE_ERROR;
+    }
+    if (rc != SQLITE_OK && reason.empty()) reason = ErrorText(out, rc);
+    sqlite3_close_v2(out);
+    if (rc != SQLITE_OK) {
+        fs::remove(part, ec);
+        error = "the copy could not be written (" + reason + ")";
+        return false;
+    }
+    fs::rename(part, dest, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        error = "the copy could not be put in place (" + ec.message() + ")";
+        return false;
+    }
+    return true;
 }
 
 void SqliteStore::CommitFrame() {

@@ -60,6 +60,9 @@ public:
     // the file and the reason.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, std::string& error);
 
+    // A running game (this process or another) holds this save now.
+    static bool InUse(const std::filesystem::path& file);
+
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
     // Commits the current frame and closes the file.
@@ -80,6 +83,14 @@ public:
     void Flush() override;
 
     const std::filesystem::path& file() const { return file_; }
+
+    // Writes a copy of the save as it was at the last commit to `dest`
+    // (SQLite's online backup, into "<dest>.part" and then renamed, so a
+    // half-written copy never carries the name), as one file without a
+    // journal beside it. Between frames only: false with `error` while
+    // writes of the frame are not committed, or when the copy failed (the
+    // save itself is never touched).
+    bool BackupTo(const std::filesystem::path& dest, std::string& error);
     // Values written since the last successful commit.
     size_t pendingCount() const { return pending_.size(); }
     // True while commits fail (the values are kept and retried).
