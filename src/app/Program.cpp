@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <initializer_list>
@@ -32,6 +33,7 @@
 #include "platform/scene/FrameTimings.h"
 #include "platform/store/SavePaths.h"
 #include "platform/store/SqliteStore.h"
+#include "ui/LanguageManager.h"
 #include "platform/text/TextSystem.h"
 #include "platform/ui/UiBatchAdapter.h"
 #include "platform/ui/UiServices.h"
@@ -310,8 +312,15 @@ int RunProgram(int argc, char** argv) {
         return Fail(error);
     }
     tb::Log::Info("save file: {}", savePath.string());
-    // A backup at every start of a save that holds a game (a new save has nothing to keep yet).
-    if (!store->Keys().empty()) {
+    // A new save starts in the system's language; a save that holds a game
+    // keeps the language it has always shown. A backup at every start of a
+    // save that holds a game (a new one has nothing to keep yet).
+    if (store->Keys().empty()) {
+        const LanguageColumn first =
+            LanguageManager::FirstLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+        store->SetInt(LanguageManager::kLanguageKey, int(first));
+        store->CommitFrame();
+    } else {
         std::string why;
         if (!backups.Write(*store, int64_t(std::time(nullptr)), why)) tb::Log::Warn("{}", why);
     }

@@ -46,6 +46,23 @@ LanguageColumn LanguageManager::SavedLanguage() {
     return LanguageColumn(stored);
 }
 
+LanguageColumn LanguageManager::FirstLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* chosen = nullptr;
+    for (const char* v : {lcAll, lcMessages, lang})
+        if (v && *v) {
+            chosen = v;
+            break;
+        }
+    if (!chosen) return LanguageColumn::eng;
+    // The language part of "ll_CC.encoding@modifier", in lower case.
+    std::string code;
+    for (const char* c = chosen; *c && *c != '_' && *c != '.' && *c != '@' && *c != '-'; ++c)
+        code += char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    if (code == "vi") return LanguageColumn::vni;
+    if (code == "zh") return LanguageColumn::cn;
+    return LanguageColumn::eng;
+}
+
 std::string LanguageManager::GetValueLanguage(int id) {
     const ItemLanguage* entry = Language.Entry(id);
     if (!entry) {

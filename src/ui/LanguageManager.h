@@ -39,6 +39,11 @@ public:
     void SetLanguage(LanguageColumn column);
     // The saved choice; the default column when nothing (or nonsense) is stored.
     static LanguageColumn SavedLanguage();
+    // The language a new save starts in, from the system's locale settings
+    // in the order the system reads them (LC_ALL, then LC_MESSAGES, then
+    // LANG; unset or empty ones are skipped): Vietnamese for "vi…", Chinese
+    // for "zh…", English for everything else ("en_GB.UTF-8", "C", "de_DE").
+    static LanguageColumn FirstLanguage(const char* lcAll, const char* lcMessages, const char* lang);
 
     // The text layer's font for a face name of the language table: the
     // outlined variant for outline faces, bold for bold faces, else regular.

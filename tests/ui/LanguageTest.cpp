@@ -141,3 +141,31 @@ TEST(LanguageFontsTest, EveryTextDrawsInEveryLanguageWithNoMissingGlyphs) {
 }
 
 }  // namespace
+
+// A new save starts in the system's language when the game has it.
+TEST(FirstLanguageTest, FollowsTheLocaleVariablesInTheSystemsOrder) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        LanguageColumn expected;
+    };
+    for (const Case& c : {
+             Case{nullptr, nullptr, "vi_VN.UTF-8", LanguageColumn::vni},
+             Case{nullptr, nullptr, "zh_CN.UTF-8", LanguageColumn::cn},
+             Case{nullptr, nullptr, "zh_TW", LanguageColumn::cn},
+             Case{nullptr, nullptr, "ZH", LanguageColumn::cn},
+             Case{nullptr, nullptr, "en_GB.UTF-8", LanguageColumn::eng},
+             Case{nullptr, nullptr, "de_DE.UTF-8", LanguageColumn::eng},
+             Case{nullptr, nullptr, "C.UTF-8", LanguageColumn::eng},
+             Case{nullptr, nullptr, "vietnamese", LanguageColumn::eng},  // not a code the game knows
+             Case{nullptr, nullptr, nullptr, LanguageColumn::eng},
+             Case{"", "", "vi_VN", LanguageColumn::vni},                // empty ones are skipped
+             Case{nullptr, "zh_CN.UTF-8", "vi_VN", LanguageColumn::cn},  // LC_MESSAGES before LANG
+             Case{"en_US.UTF-8", "zh_CN", "vi_VN", LanguageColumn::eng},  // LC_ALL before both
+             Case{"vi@latin", nullptr, nullptr, LanguageColumn::vni},
+         })
+        EXPECT_EQ(LanguageManager::FirstLanguage(c.lcAll, c.lcMessages, c.lang), c.expected)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+            << (c.lang ? c.lang : "-");
+}
