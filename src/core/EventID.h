@@ -55,8 +55,9 @@ enum class EventID {
     OnHideRewardGem = 34,
     OnHideRewardGold = 35,
     OnCustomerChange = 36,
+    OnChangeOptions = 37,  // a player option of the settings changed (handedness, marks, interface size)
 };
-inline constexpr int kEventIDCount = 37;
+inline constexpr int kEventIDCount = 38;
 
 }  // namespace Observer
 

@@ -65,6 +65,9 @@ enum Row : size_t {
     kUsername,
     kAllAdCount,
     kLanguage,
+    kLeftHanded,
+    kColorBlind,
+    kUiScale,
     kFirstComposite,
 };
 
@@ -92,6 +95,10 @@ constexpr SavedKey kSavedKeys[] = {
     Simple("AllAdCount", Kind::Int, 0, 0, kIntMax),
     // The language screen checks its own values (unknown ones read as 2).
     Simple("Language", Kind::Int, 2, INT32_MIN, kIntMax),
+    // Player options of the settings popup.
+    Simple("LeftHanded", Kind::Int, 0, 0, 1),
+    Simple("ColorBlind", Kind::Int, 0, 0, 1),
+    Simple("UiScale", Kind::Int, 100, 90, 130),
     // Composite keys: prefix + name, ids or a map position.
     Prefix("UnlockItem", Kind::Int, INT32_MIN, kIntMax),  // presence only
     Prefix("price", Kind::Float, 0, FLT_MAX),
@@ -596,6 +603,25 @@ void PlayerPrefSave::SetUsername(std::string_view value) {
     SetString(RowOf(kUsername).name, value);
     Flush();
 }
+bool PlayerPrefSave::LeftHanded() {
+    return IntOf(kLeftHanded) == 1;
+}
+void PlayerPrefSave::SetLeftHanded(bool on) {
+    SetInt(RowOf(kLeftHanded).name, on ? 1 : 0);
+}
+bool PlayerPrefSave::ColorBlind() {
+    return IntOf(kColorBlind) == 1;
+}
+void PlayerPrefSave::SetColorBlind(bool on) {
+    SetInt(RowOf(kColorBlind).name, on ? 1 : 0);
+}
+int PlayerPrefSave::UiScale() {
+    return IntOf(kUiScale);
+}
+void PlayerPrefSave::SetUiScale(int percent) {
+    SetInt(RowOf(kUiScale).name, percent < 90 ? 90 : percent > 130 ? 130 : percent);
+}
+
 int PlayerPrefSave::AllAdCount() {
     return IntOf(kAllAdCount);
 }

@@ -169,6 +169,14 @@ public:
     // Keys of the ad service; every write also flushes the store.
     static std::string Username();  // [""]
     static void SetUsername(std::string_view value);
+    // Player options: the left-handed layout, marks that do not rely on
+    // colour alone, and the interface's size in percent (90..130).
+    static bool LeftHanded();  // [false]
+    static void SetLeftHanded(bool on);
+    static bool ColorBlind();  // [false]
+    static void SetColorBlind(bool on);
+    static int UiScale();  // [100]
+    static void SetUiScale(int percent);
     static int AllAdCount();  // [0]
     static void SetAllAdCount(int value);
 

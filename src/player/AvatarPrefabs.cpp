@@ -20,6 +20,7 @@
 #include "platform/view/MeshRenderer.h"
 #include "player/CameraOverview.h"
 #include "player/CircleArea.h"
+#include "player/HandedLayout.h"
 #include "player/PlayerController.h"
 #include "player/SleepFx.h"
 #include "player/UIAction.h"
@@ -197,6 +198,9 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     }
 
     out.actionPanel = &BuildActionPanel(canvasObject);
+    auto& hands = canvasObject.AddComponent<HandedLayout>();
+    hands.joystick = out.joystick;
+    hands.buttons = out.actionPanel->gameObject().Find("Buttons");
 
     // The mission panel sits under the HUD's top bar. The level-up popup is
     // modal: it gets a canvas of its own over the start scene's interface,

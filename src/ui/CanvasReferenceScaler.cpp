@@ -1,5 +1,9 @@
 #include "ui/CanvasReferenceScaler.h"
 
+#include <algorithm>
+
+#include "core/EventDispatcher.h"
+#include "core/PlayerPrefSave.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
@@ -23,6 +27,17 @@ void CanvasReferenceScaler::Start() {
     baseReference_ = canvas->referenceResolution();
     baseMatch_ = canvas->matchWidthOrHeight();
     registered_ = recordsFlags;
+    scale_ = float(PlayerPrefSave::UiScale()) / 100.0f;
+    Observer::EventDispatcher::Instance().RegisterListener<Observer::EventID::OnChangeOptions>(
+        this, &CanvasReferenceScaler::OnChangeOptions);
+    listening_ = true;
+    Fit(ScreenSize());
+}
+
+void CanvasReferenceScaler::OnChangeOptions() {
+    const float scale = float(PlayerPrefSave::UiScale()) / 100.0f;
+    if (scale == scale_) return;
+    scale_ = scale;
     Fit(ScreenSize());
 }
 
@@ -36,14 +51,20 @@ void CanvasReferenceScaler::Fit(glm::vec2 screen) {
     tb::Canvas* canvas = cs.Get();
     measured_ = screen;
     if (!canvas || screen.x <= 0.0f || screen.y <= 0.0f) return;
-    const float w = baseReference_.x;
+    // A larger interface shrinks the reference, but never below what the
+    // widest and the tallest popups need: at the screen's limit the size
+    // stops growing.
+    glm::vec2 reference = baseReference_ / scale_;
+    const float w = std::max(reference.x, std::min(baseReference_.x, kMinReference.x));
     const float aspect = screen.y / screen.x;
     const bool tall = double(aspect) >= kTallAspect;
     if (tall) {
         canvas->SetReferenceResolution({w, w * aspect});
         canvas->SetMatchWidthOrHeight(baseMatch_);
     } else {
-        canvas->SetReferenceResolution(baseReference_);
+        reference.y = std::max(reference.y, std::min(baseReference_.y, kMinReference.y));
+        reference.x = reference.y * baseReference_.x / baseReference_.y;
+        canvas->SetReferenceResolution(reference);
         canvas->SetMatchWidthOrHeight(1.0f);
     }
     canvas->MarkLayoutDirty();
@@ -53,6 +74,10 @@ void CanvasReferenceScaler::Fit(glm::vec2 screen) {
 }
 
 void CanvasReferenceScaler::OnDestroy() {
+    if (listening_)
+        Observer::EventDispatcherExtension::RemoveListener<Observer::EventID::OnChangeOptions>(
+            this, &CanvasReferenceScaler::OnChangeOptions);
+    listening_ = false;
     // Only the canvas that measured the flags gives them back to "not measured".
     if (registered_) CanvasHelper::Reset();
     registered_ = false;

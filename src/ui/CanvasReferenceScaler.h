@@ -3,7 +3,9 @@
 // follow the screen; anything wider fits the height fully. Measured when
 // the canvas starts and again whenever the screen's size changes (a window
 // resize, full screen), so every canvas of the game shares one rule and
-// the flags in CanvasHelper follow the live shape.
+// the flags in CanvasHelper follow the live shape. The player's interface
+// size (90 to 130 %) shrinks the reference by that much, so everything on
+// the canvas grows with it; it follows the settings at once.
 #pragma once
 #include <glm/vec2.hpp>
 
@@ -18,6 +20,10 @@ class CanvasReferenceScaler : public tb::Component {
     TB_COMPONENT(CanvasReferenceScaler)
 public:
     static constexpr double kTallAspect = 1.777;
+    // The smallest reference a larger interface may shrink the canvas to:
+    // a phone-shaped canvas keeps the width its top bar needs, a wide one
+    // the height of the tallest popup (the settings, 1404) with room.
+    static constexpr glm::vec2 kMinReference{1080.0f, 1500.0f};
 
     tb::Handle<tb::Canvas> cs;  // the canvas's scaler: reference resolution and match
     // The start canvas records what it measured in CanvasHelper; the farm's
@@ -25,6 +31,7 @@ public:
     bool recordsFlags = true;
 
     glm::vec2 GetScreenReferenceResolution() const;
+    float interfaceScale() const { return scale_; }
 
     void Start() override;
     void LateUpdate() override;
@@ -33,9 +40,12 @@ public:
 private:
     glm::vec2 ScreenSize() const;
     void Fit(glm::vec2 screen);
+    void OnChangeOptions();
 
     glm::vec2 baseReference_{0.0f};  // the layout's own reference and match, kept for re-fits
     float baseMatch_ = 0.5f;
     glm::vec2 measured_{0.0f};  // the screen size of the last fit
+    float scale_ = 1.0f;        // the player's interface size
     bool registered_ = false;
+    bool listening_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/UISetting.h"
 
+#include "core/EventDispatcher.h"
 #include "core/PlayerPrefSave.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/Engine.h"
@@ -29,17 +30,27 @@ void UISetting::Start() {
     Bind(btnQuit, [this] { QuitGame(); });
     for (int i = 0; i < 3; ++i) Bind(btnLanguage[size_t(i)], [this, i] { ChangeLanguage(LanguageColumn(i)); });
     Bind(btnClose, [this] { Close(); });
+    Bind(btnLeftHanded, [this] { ChangeLeftHanded(); });
+    Bind(btnColorBlind, [this] { ChangeColorBlind(); });
+    Bind(btnSmaller, [this] { ChangeScale(-1); });
+    Bind(btnLarger, [this] { ChangeScale(1); });
 
     ShowSwitch(objMusic, PlayerPrefSave::Music() == kMusicOn);
     ShowSwitch(objSound, PlayerPrefSave::Sound() == kSoundOn);
     ShowSwitch(objVibration, PlayerPrefSave::Vibration() == kVibrationOn);
+    ShowSwitch(objLeftHanded, PlayerPrefSave::LeftHanded());
+    ShowSwitch(objColorBlind, PlayerPrefSave::ColorBlind());
     ShowLanguage();
+    ShowScale();
 }
 
 void UISetting::OnCloned(const tb::CloneMap& map) {
-    for (auto* b : {&btnMusic, &btnSound, &btnVibration, &btnQuit, &btnClose}) map.Remap(*b);
+    for (auto* b : {&btnMusic, &btnSound, &btnVibration, &btnQuit, &btnClose, &btnLeftHanded, &btnColorBlind,
+                    &btnSmaller, &btnLarger})
+        map.Remap(*b);
+    map.Remap(txtScale);
     for (auto& b : btnLanguage) map.Remap(b);
-    for (auto* looks : {&objMusic, &objSound, &objVibration})
+    for (auto* looks : {&objMusic, &objSound, &objVibration, &objLeftHanded, &objColorBlind})
         for (auto& o : *looks) map.Remap(o);
 }
 
@@ -81,6 +92,35 @@ void UISetting::ChangeVibration() {
         PlayerPrefSave::SetVibration(0.0f);
         ShowSwitch(objVibration, false);
     }
+}
+
+// Each option is saved at once and announced, so the farm screen, every
+// canvas and every count redraw without a restart.
+void UISetting::ChangeLeftHanded() {
+    PlayerPrefSave::SetLeftHanded(!PlayerPrefSave::LeftHanded());
+    ShowSwitch(objLeftHanded, PlayerPrefSave::LeftHanded());
+    Observer::EventDispatcher::Instance().PostEvent<Observer::EventID::OnChangeOptions>();
+}
+
+void UISetting::ChangeColorBlind() {
+    PlayerPrefSave::SetColorBlind(!PlayerPrefSave::ColorBlind());
+    ShowSwitch(objColorBlind, PlayerPrefSave::ColorBlind());
+    Observer::EventDispatcher::Instance().PostEvent<Observer::EventID::OnChangeOptions>();
+}
+
+void UISetting::ChangeScale(int steps) {
+    const int before = PlayerPrefSave::UiScale();
+    PlayerPrefSave::SetUiScale(before + steps * kScaleStep);
+    ShowScale();
+    if (PlayerPrefSave::UiScale() != before)
+        Observer::EventDispatcher::Instance().PostEvent<Observer::EventID::OnChangeOptions>();
+}
+
+void UISetting::ShowScale() {
+    const int percent = PlayerPrefSave::UiScale();
+    if (tb::Text* text = txtScale.Get()) text->text = std::to_string(percent) + "%";
+    if (tb::Button* b = btnSmaller.Get()) b->interactable = percent > 90;
+    if (tb::Button* b = btnLarger.Get()) b->interactable = percent < 130;
 }
 
 void UISetting::QuitGame() {

@@ -12,6 +12,7 @@
 class BaseUI;
 namespace tb {
 class Button;
+class Text;
 }
 
 class UISetting : public tb::Component {
@@ -30,12 +31,22 @@ public:
     // has a "Selected" child shown for the current one and a "Label" text.
     std::array<tb::Handle<tb::Button>, 3> btnLanguage;
     tb::Handle<tb::Button> btnClose;
+    // Player options: the left-handed layout and the colour-blind marks
+    // (switches like the three above), the interface size (smaller, larger
+    // and its percentage).
+    static constexpr int kScaleStep = 10;
+    tb::Handle<tb::Button> btnLeftHanded, btnColorBlind, btnSmaller, btnLarger;
+    std::array<tb::Handle<tb::GameObject>, 2> objLeftHanded, objColorBlind;
+    tb::Handle<tb::Text> txtScale;
 
     void ChangeMusic();
     void ChangeSound();
     void ChangeVibration();
     void QuitGame();
     void ChangeLanguage(LanguageColumn column);
+    void ChangeLeftHanded();
+    void ChangeColorBlind();
+    void ChangeScale(int steps);
     void Close();
 
     void Start() override;
@@ -44,4 +55,5 @@ public:
 private:
     static void ShowSwitch(const std::array<tb::Handle<tb::GameObject>, 2>& looks, bool on);
     void ShowLanguage();
+    void ShowScale();
 };

@@ -177,7 +177,9 @@ void RegisterGameUiComponents(tb::UiLayoutLoader& loader) {
         [](UISetting&, tb::UiFieldReader& r) {
             ReadPaths(r, {"btnMusic", "btnSound", "btnVibration", "btnQuit", "btnClose", "objMusicOff", "objMusicOn",
                           "objSoundOff", "objSoundOn", "objVibrationOff", "objVibrationOn", "btnEnglish",
-                          "btnVietnamese", "btnChinese"});
+                          "btnVietnamese", "btnChinese", "btnLeftHanded", "objLeftHandedOff", "objLeftHandedOn",
+                          "btnColorBlind", "objColorBlindOff", "objColorBlindOn", "btnSmaller", "btnLarger",
+                          "txtScale"});
         },
         [](UISetting& c, tb::UiFieldReader& r) {
             c.btnMusic = Linked<tb::Button>(r, "btnMusic", "Button");
@@ -191,6 +193,13 @@ void RegisterGameUiComponents(tb::UiLayoutLoader& loader) {
             c.btnLanguage = {Linked<tb::Button>(r, "btnEnglish", "Button"),
                              Linked<tb::Button>(r, "btnVietnamese", "Button"),
                              Linked<tb::Button>(r, "btnChinese", "Button")};
+            c.btnLeftHanded = Linked<tb::Button>(r, "btnLeftHanded", "Button");
+            c.btnColorBlind = Linked<tb::Button>(r, "btnColorBlind", "Button");
+            c.btnSmaller = Linked<tb::Button>(r, "btnSmaller", "Button");
+            c.btnLarger = Linked<tb::Button>(r, "btnLarger", "Button");
+            c.objLeftHanded = {r.Object("objLeftHandedOff"), r.Object("objLeftHandedOn")};
+            c.objColorBlind = {r.Object("objColorBlindOff"), r.Object("objColorBlindOn")};
+            c.txtScale = Linked<tb::Text>(r, "txtScale", "Text");
         });
 
     loader.Register<NotiManager>(

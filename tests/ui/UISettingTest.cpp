@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "core/EventDispatcher.h"
 #include "core/PlayerPrefSave.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/CanvasGroup.h"
@@ -13,6 +14,13 @@
 #include "ui/LanguageManager.h"
 #include "ui/RainSound.h"
 #include "ui/UISetting.h"
+#include "player/HandedLayout.h"
+#include "platform/store/MemoryStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/JoystickView.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/CanvasReferenceScaler.h"
+#include "ui/StockMark.h"
 
 namespace {
 
@@ -154,6 +162,78 @@ TEST_F(UISettingTest, LanguageChoiceRelabelsEveryLabelAndIsRemembered) {
     EXPECT_EQ(LanguageManager::instance->CurrentLanguage(), LanguageColumn::vni);
     EXPECT_EQ(Label("Canvas/UILoading/Loading"), "Đang tải...");
     EXPECT_EQ(Label(std::string(kPopup) + "Title/Text"), "Cài đặt");
+}
+
+}  // namespace
+
+namespace {
+
+// The player options: saved at once, applied at once to the farm screen
+// (buttons' side, the joystick's area) and to every canvas's size, kept
+// across a restart.
+TEST_F(UISettingTest, PlayerOptionsAreSavedAppliedAtOnceAndKeptAcrossARestart) {
+    StartGame({1920.0f, 1080.0f});  // a desktop: the interface has room to grow
+    SkipLoading();
+    Click("Canvas/BtnSetting");
+    game->Seconds(0.6);
+    tb::GameObject* row = Find("CanvasFarm/UIAction/Buttons");
+    ASSERT_NE(row, nullptr);
+    auto* hands = Find("CanvasFarm")->GetComponent<HandedLayout>();
+    ASSERT_NE(hands, nullptr);
+    auto* stick = Find("CanvasFarm/Joystick")->GetComponent<tb::JoystickView>();
+    EXPECT_FALSE(On("BtnLeftHanded"));
+    EXPECT_FLOAT_EQ(tb::RectOf(*row).anchorMin().x, 1.0f);  // right-handed: buttons bottom right
+    EXPECT_LT(stick->config.activeAreaRight, 1.0f);          // and the joystick keeps off their side
+
+    Click(std::string(kPopup) + "BtnLeftHanded");
+    EXPECT_TRUE(On("BtnLeftHanded"));
+    EXPECT_TRUE(PlayerPrefSave::LeftHanded());
+    EXPECT_FLOAT_EQ(tb::RectOf(*row).anchorMin().x, 0.0f);
+    EXPECT_GT(tb::RectOf(*row).anchoredPosition().x, 0.0f);
+    EXPECT_GT(stick->config.activeAreaLeft, 0.0f);
+    EXPECT_FLOAT_EQ(stick->config.activeAreaRight, 1.0f);
+
+    Click(std::string(kPopup) + "BtnColorBlind");
+    EXPECT_TRUE(PlayerPrefSave::ColorBlind());
+    EXPECT_EQ(StockMark::Count("3/5", false), "3/5 " + std::string(StockMark::kCross));
+    EXPECT_EQ(StockMark::Count("5/5", true), "5/5 " + std::string(StockMark::kTick));
+
+    // Interface size in steps of 10 between 90 and 130 %: the HUD's canvas
+    // shrinks its reference (everything on it grows) down to what the
+    // tallest popup needs.
+    auto* hud = Find("Canvas")->GetComponent<tb::Canvas>();
+    const float before = hud->referenceResolution().y;
+    for (int i = 0; i < 3; ++i) Click(std::string(kPopup) + "ScaleRow/BtnLarger");
+    EXPECT_EQ(PlayerPrefSave::UiScale(), 130);
+    EXPECT_EQ(Label(std::string(kPopup) + "ScaleRow/Value"), "130%");
+    EXPECT_FLOAT_EQ(hud->referenceResolution().y, CanvasReferenceScaler::kMinReference.y);
+    EXPECT_LT(hud->referenceResolution().y, before);
+    EXPECT_FALSE(tb::ClickElement(game->ui(), std::string(kPopup) + "ScaleRow/BtnLarger").ok) << "at the top";
+    for (int i = 0; i < 4; ++i) Click(std::string(kPopup) + "ScaleRow/BtnSmaller");
+    EXPECT_EQ(PlayerPrefSave::UiScale(), 90);
+    EXPECT_NEAR(hud->referenceResolution().y, before / 0.9f, 1.0f);
+
+    // A new run starts with all of it; a phone-shaped screen keeps the
+    // width its top bar needs and only a smaller size changes it.
+    StartGame();
+    SkipLoading();
+    EXPECT_FLOAT_EQ(tb::RectOf(*Find("CanvasFarm/UIAction/Buttons")).anchorMin().x, 0.0f);
+    EXPECT_NEAR(Find("Canvas")->GetComponent<tb::Canvas>()->referenceResolution().x, 1080.0f / 0.9f, 1.0f);
+    PlayerPrefSave::SetUiScale(130);
+    Observer::EventDispatcher::Instance().PostEvent<Observer::EventID::OnChangeOptions>();
+    EXPECT_FLOAT_EQ(Find("Canvas")->GetComponent<tb::Canvas>()->referenceResolution().x, 1080.0f);
+}
+
+TEST(UiScaleKeyTest, ValuesOutsideTheRangeReadAsTheNearestSoundOne) {
+    tb::MemoryStore store;
+    tb::KeyValueStore::SetCurrent(&store);
+    for (auto [stored, read] : {std::pair{100, 100}, {55, 90}, {400, 130}, {-3, 90}}) {
+        store.SetInt("UiScale", stored);
+        EXPECT_EQ(PlayerPrefSave::UiScale(), read) << stored;
+    }
+    store.SetInt("LeftHanded", 7);
+    EXPECT_TRUE(PlayerPrefSave::LeftHanded());  // the nearest sound value, 1
+    tb::KeyValueStore::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ void VirtualJoystick::Reset() {
 
 void VirtualJoystick::Update(const PointerState& pointer, glm::vec2 screenSize, bool pressTakenByUi) {
     radius_ = std::max(1.0f, std::min(screenSize.x, screenSize.y) * config_.radiusFraction);
-    if (pointer.pressed && !pressTakenByUi && pointer.pressPosition.y >= screenSize.y * config_.activeAreaTop) {
+    const glm::vec2 at = pointer.pressPosition;
+    if (pointer.pressed && !pressTakenByUi && at.y >= screenSize.y * config_.activeAreaTop &&
+        at.x >= screenSize.x * config_.activeAreaLeft && at.x <= screenSize.x * config_.activeAreaRight) {
         active_ = true;
         center_ = pointer.pressPosition;
     }

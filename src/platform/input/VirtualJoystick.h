@@ -13,6 +13,10 @@ struct VirtualJoystickConfig {
     // Presses below this fraction of the screen height start the joystick
     // (0.35: the lower 65 % of the screen).
     float activeAreaTop = 0.35f;
+    // ... and between these fractions of the screen width (the whole width
+    // by default; a layout may keep the side of its action buttons free).
+    float activeAreaLeft = 0.0f;
+    float activeAreaRight = 1.0f;
     // Rim radius as a fraction of the screen's shorter side.
     float radiusFraction = 0.12f;
     // Deflections below this fraction of the radius read as zero.
@@ -42,6 +46,8 @@ public:
     glm::vec2 Direction() const { return direction_; }
 
     const VirtualJoystickConfig& Config() const { return config_; }
+    // A joystick in use keeps going; the new area counts from the next press.
+    void SetConfig(const VirtualJoystickConfig& config) { config_ = config; }
 
 private:
     VirtualJoystickConfig config_;

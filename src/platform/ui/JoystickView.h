@@ -34,6 +34,11 @@ public:
     const VirtualJoystick& joystick() const { return joystick_; }
     // Hides it and zeroes the direction (a popup opened).
     void Reset();
+    // Changes the area presses start it in (and the rest of the config).
+    void SetConfig(const VirtualJoystickConfig& c) {
+        config = c;
+        joystick_.SetConfig(c);
+    }
 
     void Awake() override;
     void OnEnable() override;
