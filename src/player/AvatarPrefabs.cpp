@@ -208,6 +208,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     popupCanvas.SetMatchWidthOrHeight(0.5f);
     popupObject.AddComponent<CanvasReferenceScaler>().recordsFlags = false;
     popupCanvas.SetSortingOrder(10);
+    LoadScreen(screens, "order_board", popupObject);  // under the level-up popup a claim may bring
     LoadScreen(screens, "level_up", popupObject);
     LoadScreen(screens, "reward_gold", popupObject);
     return out;
