@@ -33,7 +33,7 @@ TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
     EXPECT_EQ(first["ready"], true);
     EXPECT_EQ(first["lines"], json::parse(R"([{"id":8,"need":6,"have":6},{"id":10,"need":1,"have":1}])"));
 
-    Click("CanvasFarmPopup/UIOder/Popup/Cards/Card_0/BtnClaim");
+    Click("CanvasFarm/UIOder/Popup/Cards/Card_0/BtnClaim");
     Wait(0.1);
     // Its 63 experience finish level 1: the level-up popup comes over the
     // board and pays level 2's gold on top of the order's.
@@ -48,7 +48,7 @@ TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
     EXPECT_EQ(Get("FirstOder")["value"], 1);
     EXPECT_EQ(Get("TotalProduct8")["value"], 0);
     // The card is covered while it counts: its claim button takes no press.
-    EXPECT_FALSE(Execute(json{{"cmd", "click"}, {"path", "CanvasFarmPopup/UIOder/Popup/Cards/Card_0/BtnClaim"}})
+    EXPECT_FALSE(Execute(json{{"cmd", "click"}, {"path", "CanvasFarm/UIOder/Popup/Cards/Card_0/BtnClaim"}})
                      .value("ok", true));
     Wait(5.0);
     EXPECT_EQ(Orders()["list"][0]["countdown"], 0);
@@ -56,7 +56,7 @@ TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
     Wait(1.0);
     WaitOutVideo();
 
-    Click("CanvasFarmPopup/UIOder/Popup/BtnClose");
+    Click("CanvasFarm/UIOder/Popup/BtnClose");
     Wait(0.6);
     EXPECT_EQ(Orders()["open"], false);
 
