@@ -30,7 +30,8 @@ json DescribeOrders(tb::Engine& engine) {
         const ItemOder* card = slot < board->listItemOder.size() ? board->listItemOder[slot].Get() : nullptr;
         const int countdown = card ? card->timeTemp : 0;
         bool covered = true;
-        for (const auto& [id, need] : o.TotalNeeds()) covered = covered && PlayerPrefSave::GetTotalProduct(id) >= need;
+        for (const auto& [id, need] : o.TotalNeeds())
+            covered = covered && PlayerPrefSave::GetTotalProduct(id) >= need;
         list.push_back(json{{"slot", int(slot)},
                             {"name", o.nameOder},
                             {"lines", std::move(lines)},

@@ -31,7 +31,9 @@ void PlaySound(int id) {
     if (AudioManager::instance) AudioManager::instance->PlaySound(id);
 }
 
-std::string Caption(int id) { return LanguageManager::instance ? LanguageManager::instance->GetValueLanguage(id) : ""; }
+std::string Caption(int id) {
+    return LanguageManager::instance ? LanguageManager::instance->GetValueLanguage(id) : "";
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ void ItemOder::SetInfo(const Oder& o) {
     if (tb::Text* t = txtGold.Get()) t->text = CurrencyManager::Convert(o.gold);
     if (tb::Text* t = txtExp.Get()) t->text = CurrencyManager::Convert(o.exp);
     if (tb::Button* b = btnClaim.Get())
-        if (auto* image = b->gameObject().GetComponent<tb::Image>()) image->color = IsReady() ? spr_enough : spr_notEnough;
+        if (auto* image = b->gameObject().GetComponent<tb::Image>())
+            image->color = IsReady() ? spr_enough : spr_notEnough;
 }
 
 void ItemOder::btnClAIM() {
@@ -173,7 +176,8 @@ void ItemOder::RegisterLayout(tb::UiLayoutLoader& loader) {
             r.Color("spr_notEnough", c.spr_notEnough);
             r.Color("colorEnough", c.colorEnough);
             r.Color("colorNotEnough", c.colorNotEnough);
-            if (r.Int("timeWait", c.timeWait) && c.timeWait < 1) r.Error("timeWait", "must be at least 1 second");
+            if (r.Int("timeWait", c.timeWait) && c.timeWait < 1)
+                r.Error("timeWait", "must be at least 1 second");
         },
         [](ItemOder& c, tb::UiFieldReader& r) {
             auto object = [&r](const char* k) { return r.Has(k) ? r.Object(k) : nullptr; };
@@ -186,6 +190,7 @@ void ItemOder::RegisterLayout(tb::UiLayoutLoader& loader) {
             c.txtExp = text("txtExp");
             c.objNextOder = object("objNextOder");
             if (tb::GameObject* rows = object("rows"))
-                for (int i = 0; i < rows->childCount(); ++i) c.listItemProducts.emplace_back(rows->GetChild(i));
+                for (int i = 0; i < rows->childCount(); ++i)
+                    c.listItemProducts.emplace_back(rows->GetChild(i));
         });
 }

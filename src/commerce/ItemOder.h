@@ -32,17 +32,17 @@ public:
     glm::vec4 spr_enough{0.498f, 0.710f, 0.290f, 1.0f};     // claim button fill: claimable
     glm::vec4 spr_notEnough{0.725f, 0.678f, 0.604f, 1.0f};  // and not yet
     tb::Handle<tb::Button> btnClaim;
-    Oder oder;                                  // the order shown
+    Oder oder;  // the order shown
     tb::Handle<tb::Text> txtGold, txtExp;
-    tb::Handle<tb::GameObject> objNextOder;     // countdown overlay; child 1 is its label
+    tb::Handle<tb::GameObject> objNextOder;                    // countdown overlay; child 1 is its label
     std::vector<tb::Handle<tb::GameObject>> listItemProducts;  // rows: child 0 icon, child 1 "have/need"
-    tb::Handle<::UIOder> UIOder;                // the board
-    int timeWait = 5;                           // seconds before the next order shows
-    int timeTemp = 0;                           // seconds left of that wait
-    tb::Subscription disposable;                // the countdown tick
+    tb::Handle<::UIOder> UIOder;                               // the board
+    int timeWait = 5;                                          // seconds before the next order shows
+    int timeTemp = 0;                                          // seconds left of that wait
+    tb::Subscription disposable;                               // the countdown tick
     glm::vec4 colorNotEnough{0.851f, 0.396f, 0.294f, 1.0f};
     glm::vec4 colorEnough{0.310f, 0.541f, 0.231f, 1.0f};
-    int slot = 0;                               // the board slot this card shows
+    int slot = 0;  // the board slot this card shows
 
     // Fills the card with `o`: a row per line, the rewards, the claim look.
     void SetInfo(const Oder& o);

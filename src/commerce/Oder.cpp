@@ -6,7 +6,9 @@
 #include "core/data/Catalogue.h"
 #include "platform/base/Random.h"
 
-std::string Oder::NameOf(int slot) { return "oder " + std::to_string(slot); }
+std::string Oder::NameOf(int slot) {
+    return "oder " + std::to_string(slot);
+}
 
 std::map<int, int> Oder::TotalNeeds() const {
     std::map<int, int> needs;
@@ -17,12 +19,14 @@ std::map<int, int> Oder::TotalNeeds() const {
 float OderLineBase(int quantity, int multiplier, float timeProduce, float configTime) {
     const float seconds = configTime > 0.0f ? timeProduce / configTime : timeProduce;
     // A product made in no time would ask for endless units: the limit holds.
-    const float base = seconds > 0.0f ? float(quantity) * float(multiplier) / seconds : float(Oder::kMaxCount);
+    const float base =
+        seconds > 0.0f ? float(quantity) * float(multiplier) / seconds : float(Oder::kMaxCount);
     if (!std::isfinite(base)) return float(Oder::kMaxCount);
     return std::clamp(base, 1.0f, float(Oder::kMaxCount));
 }
 
-void DrawOderLines(Oder& o, int slot, int level, const Catalogue& catalogue, float configTime, tb::Random& random) {
+void DrawOderLines(Oder& o, int slot, int level, const Catalogue& catalogue, float configTime,
+                   tb::Random& random) {
     o.ProductNeed.clear();
     o.exp = 0.0f;
     o.gold = 0.0f;
@@ -62,7 +66,8 @@ void DrawOderLines(Oder& o, int slot, int level, const Catalogue& catalogue, flo
         candidates.erase(candidates.begin() + std::ptrdiff_t(chosen));
         const ItemProduct& product = *catalogue.Product(id);
 
-        const float base = OderLineBase(product.Quantity, slotRecord->Mutiplier, product.timeProduce, configTime);
+        const float base =
+            OderLineBase(product.Quantity, slotRecord->Mutiplier, product.timeProduce, configTime);
         const int countNeed = std::clamp(int(std::ceil(d * base)), 1, Oder::kMaxCount);
         expSum += int(std::ceil(d * (slotRecord->exp / float(product.Quantity) * float(countNeed)) * 1.5f));
         gold += double(product.price) * countNeed;
@@ -78,7 +83,8 @@ Oder FirstOderPreset(const Catalogue& catalogue) {
     double gold = 0.0;
     for (const FirstOderLine& line : catalogue.FirstOder) {
         o.ProductNeed.push_back(ItemOderNeed{line.idProduct, 0, line.countNeed});
-        if (const ItemProduct* p = catalogue.Product(line.idProduct)) gold += double(p->price) * line.countNeed;
+        if (const ItemProduct* p = catalogue.Product(line.idProduct))
+            gold += double(p->price) * line.countNeed;
     }
     o.exp = Oder::kFirstOderExp;
     o.gold = float(gold);

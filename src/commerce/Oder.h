@@ -23,9 +23,9 @@ struct Oder {
     static constexpr int kMaxCount = 1000;  // a line never asks for more
     static constexpr float kFirstOderExp = 63.0f;
 
-    std::string nameOder;                // "oder " + slot
+    std::string nameOder;  // "oder " + slot
     std::vector<ItemOderNeed> ProductNeed;
-    float exp = 0.0f;                    // whole experience points
+    float exp = 0.0f;  // whole experience points
     float gold = 0.0f;
 
     // "oder 3" for slot 3.
@@ -42,7 +42,8 @@ struct Oder {
 // draw d in [0.5, 1] of the slot's base quantity, paying d of the slot's
 // experience and the catalogue price. `configTime` is the run's time scale
 // the product times were scaled by. A slot without a record gets no lines.
-void DrawOderLines(Oder& o, int slot, int level, const Catalogue& catalogue, float configTime, tb::Random& random);
+void DrawOderLines(Oder& o, int slot, int level, const Catalogue& catalogue, float configTime,
+                   tb::Random& random);
 
 // The base quantity of a line before the draw: what the farm makes of the
 // product in `multiplier` seconds, limited to 1 .. 1000.

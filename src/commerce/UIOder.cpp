@@ -88,7 +88,8 @@ void UIOder::DrawSlot(Oder& o, int slot) {
         o.ProductNeed.clear();
         return;
     }
-    const float configTime = RemoteConfigManager::instance ? RemoteConfigManager::instance->Config_Time : 1.0f;
+    const float configTime =
+        RemoteConfigManager::instance ? RemoteConfigManager::instance->Config_Time : 1.0f;
     DrawOderLines(o, slot, PlayerPrefSave::LevelCurrent(), *data, configTime, engine().random());
 }
 
@@ -115,7 +116,9 @@ void UIOder::NewOder() {
     EventDispatcher::Instance().PostEvent<EventID::OnChangeProduct>();
 }
 
-void UIOder::OnLevelUp() { NewOder(); }
+void UIOder::OnLevelUp() {
+    NewOder();
+}
 
 const Oder& UIOder::NewValueForItemOder(int slot) {
     static const Oder kNone{};
@@ -201,7 +204,8 @@ void UIOder::RegisterLayout(tb::UiLayoutLoader& loader) {
         [](UIOder& c, tb::UiFieldReader& r) {
             if (tb::GameObject* cards = r.Has("cards") ? r.Object("cards") : nullptr)
                 for (int i = 0; i < cards->childCount(); ++i)
-                    if (auto* card = cards->GetChild(i)->GetComponent<ItemOder>()) c.listItemOder.emplace_back(card);
+                    if (auto* card = cards->GetChild(i)->GetComponent<ItemOder>())
+                        c.listItemOder.emplace_back(card);
             if (tb::GameObject* g = r.Has("btnClose") ? r.Object("btnClose") : nullptr)
                 c.btnClose = g->GetComponent<tb::Button>();
         });

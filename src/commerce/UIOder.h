@@ -26,11 +26,11 @@ public:
     // The HUD's orders button, under the display's object.
     static constexpr const char* kHudButtonPath = "FarmLeft/BtnOrder";
 
-    std::vector<Oder> oders;                        // the board; index = slot
+    std::vector<Oder> oders;                         // the board; index = slot
     std::vector<tb::Handle<ItemOder>> listItemOder;  // one card per slot
-    Oder FirstOder;                                 // a new player's first order
+    Oder FirstOder;                                  // a new player's first order
     tb::Handle<DataManager> dataManager;
-    tb::Handle<BaseUI> popup;                       // on the same object
+    tb::Handle<BaseUI> popup;  // on the same object
     tb::Handle<tb::Button> btnClose;
 
     // Opens the board and fills every card with its order.

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "commerce/Oder.h"
-#include "support/ProgressionWorld.h"
 #include "platform/base/Random.h"
+#include "support/ProgressionWorld.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ struct OderLinesDraw : ::testing::Test {
 TEST_F(OderLinesDraw, EachLineHasItsChanceAndNoProductComesTwice) {
     catalogue.dataOders = {DataOder{{100.0f, 50.0f, 0.0f}, 2}};
     const int level = 5;  // wheat, corn, carrot, egg, milk, bread
-    const std::vector<int> unlocked = catalogue.UnlockedProducts(level);
     int withSecond = 0;
     constexpr int kDraws = 400;
     for (int i = 0; i < kDraws; ++i) {

@@ -67,7 +67,9 @@ struct OrderBoardTest : ::testing::Test {
         Board().ShowOderOnUI();
         world->Seconds(0.6);
     }
-    static void Stock(int id, int count) { PlayerPrefSave::SetInt("TotalProduct" + std::to_string(id), count); }
+    static void Stock(int id, int count) {
+        PlayerPrefSave::SetInt("TotalProduct" + std::to_string(id), count);
+    }
     static int StockOf(int id) { return PlayerPrefSave::GetTotalProduct(id); }
     std::string RowText(int slot, int row) {
         return Card(slot).listItemProducts[size_t(row)]->GetChild(1)->GetComponent<tb::Text>()->text;
@@ -75,8 +77,12 @@ struct OrderBoardTest : ::testing::Test {
     glm::vec4 RowColour(int slot, int row) {
         return Card(slot).listItemProducts[size_t(row)]->GetChild(1)->GetComponent<tb::Text>()->color;
     }
-    glm::vec4 ClaimLook(int slot) { return Card(slot).btnClaim->gameObject().GetComponent<tb::Image>()->color; }
-    std::string Countdown(int slot) { return Card(slot).objNextOder->GetChild(1)->GetComponent<tb::Text>()->text; }
+    glm::vec4 ClaimLook(int slot) {
+        return Card(slot).btnClaim->gameObject().GetComponent<tb::Image>()->color;
+    }
+    std::string Countdown(int slot) {
+        return Card(slot).objNextOder->GetChild(1)->GetComponent<tb::Text>()->text;
+    }
     bool Overlay(int slot) { return Card(slot).objNextOder->activeSelf(); }
     static std::string Caption(int id) { return LanguageManager::instance->GetValueLanguage(id); }
 };

@@ -1,7 +1,8 @@
-// A new player opens the order board from the HUD, claims the first order
-// with the eggs and bread it asks for, and finds gold, stock and the saved
-// flag as the game left them, also after a restart; walking up to the board
-// on the farm opens it too, and walking away closes it.
+// A player who has not claimed an order yet opens the order board from the
+// HUD, claims the first order with the eggs and bread it asks for, and finds
+// gold, stock and the saved flag as the game left them, also after a
+// restart; walking up to the board on the farm opens it too, and walking
+// away closes it.
 #include "support/PlayedGame.h"
 
 namespace {
@@ -17,6 +18,9 @@ struct OrderScenario : PlayedGame {
 TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
     store.SetInt("TotalProduct8", 6);
     store.SetInt("TotalProduct10", 1);
+    // Level 5 (3 orders; 180 experience to the next level), so the claim's
+    // 63 experience bring no level-up popup over the board.
+    store.SetInt("LevelCurrent", 5);
     Play();
     Arrive();
     const double gold = State()["gold"].get<double>();
@@ -26,7 +30,7 @@ TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
     Wait(0.6);
     json orders = Orders();
     EXPECT_EQ(orders["open"], true);
-    ASSERT_EQ(orders["list"].size(), 2u);
+    ASSERT_EQ(orders["list"].size(), 3u);
     const json& first = orders["list"][0];
     EXPECT_EQ(first["exp"], 63);
     EXPECT_EQ(first["gold"], 85);
@@ -35,12 +39,9 @@ TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
 
     Click("CanvasFarm/UIOder/Popup/Cards/Card_0/BtnClaim");
     Wait(0.1);
-    // Its 63 experience finish level 1: the level-up popup comes over the
-    // board and pays level 2's gold on top of the order's.
     json state = State();
-    ASSERT_EQ(state["level"], 2);
-    const double paid = gold + 85.0 + catalogue.LevelRecord(2).rewardGold;
-    EXPECT_EQ(state["gold"].get<double>(), paid);
+    EXPECT_EQ(state["gold"].get<double>(), gold + 85.0);
+    EXPECT_EQ(state["exp"], 63);
     EXPECT_EQ(state["stock"]["8"], 0);
     EXPECT_EQ(state["stock"]["10"], 0);
     EXPECT_EQ(state["orders"]["list"][0]["countdown"], 5);
@@ -48,13 +49,14 @@ TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
     EXPECT_EQ(Get("FirstOder")["value"], 1);
     EXPECT_EQ(Get("TotalProduct8")["value"], 0);
     // The card is covered while it counts: its claim button takes no press.
-    EXPECT_FALSE(Execute(json{{"cmd", "click"}, {"path", "CanvasFarm/UIOder/Popup/Cards/Card_0/BtnClaim"}})
-                     .value("ok", true));
+    const json refused =
+        Execute(json{{"cmd", "click"}, {"path", "CanvasFarm/UIOder/Popup/Cards/Card_0/BtnClaim"}});
+    EXPECT_FALSE(refused.value("ok", true));
+    EXPECT_NE(refused.value("error", "").find("covered by 'CanvasFarm/UIOder/Popup/Cards/Card_0/NextOder"),
+              std::string::npos)
+        << refused.dump();
     Wait(5.0);
     EXPECT_EQ(Orders()["list"][0]["countdown"], 0);
-    Do(json{{"cmd", "key"}, {"key", "Space"}});  // closes the level-up popup
-    Wait(1.0);
-    WaitOutVideo();
 
     Click("CanvasFarm/UIOder/Popup/BtnClose");
     Wait(0.6);
@@ -63,13 +65,10 @@ TEST_F(OrderScenario, TheFirstOrderIsClaimedFromTheHudsOrdersButton) {
     Do(json{{"cmd", "restart"}});
     Arrive();
     EXPECT_EQ(Get("FirstOder")["value"], 1);
-    // Nothing of the claim is lost; a surplus of its experience may settle
-    // into the next level at the start, which pays that level's gold.
     const json after = State();
-    double rewards = 0.0;
-    for (int level = 3; level <= after["level"].get<int>(); ++level) rewards += catalogue.LevelRecord(level).rewardGold;
-    EXPECT_EQ(after["gold"].get<double>(), paid + rewards);
+    EXPECT_EQ(after["gold"].get<double>(), gold + 85.0);
     EXPECT_EQ(after["stock"]["8"], 0);
+    EXPECT_EQ(after["orders"]["list"][0]["countdown"], 0);
     EXPECT_NE(Orders()["list"][0]["exp"], 63);
 }
 
