@@ -4,6 +4,7 @@
 
 #include "commerce/CommercePrefabs.h"
 #include "commerce/UIMission.h"
+#include "commerce/UIOder.h"
 #include "core/layout/LayoutContext.h"
 #include "core/layout/LayoutLoader.h"
 #include "core/layout/PrefabRegistry.h"
@@ -124,6 +125,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UILevelUp::RegisterLayout(loader);
     UIRewardGold::RegisterLayout(loader);
     UIMission::RegisterLayout(loader);
+    UIOder::RegisterLayout(loader);
 }
 
 // The farm's objects and facilities come from its layout file; the avatar,

@@ -1,5 +1,6 @@
 #include "commerce/CommercePrefabs.h"
 
+#include "commerce/OderBoardZone.h"
 #include "core/layout/LayoutContext.h"
 #include "core/layout/LayoutParts.h"
 #include "core/layout/PrefabRegistry.h"
@@ -17,6 +18,7 @@ void BuildOrderBoardPrefab(tb::GameObject& at, PrefabValues& values, LayoutConte
     context.AddModel(body, "order_board", values.Here());
     layout::AddSolid(body, {0.0f, 1.0f, 0.0f}, {1.9f, 2.0f, 0.6f});
     layout::AddZone(at, {0.0f, 1.0f, 1.4f}, {2.4f, 2.0f, 1.8f});
+    at.AddComponent<OderBoardZone>();
 }
 
 void BuildCustomerCounterPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& context) {

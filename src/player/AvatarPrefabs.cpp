@@ -206,6 +206,10 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     // modal: it gets a canvas of its own over the start scene's interface,
     // so its dim covers the HUD too.
     LoadScreen(screens, "mission", canvasObject);
+    // The order board: under the HUD's balances and notices (its claims pay
+    // into them and its shortfall notice must be read) and under the
+    // level-up popup a claim may bring.
+    LoadScreen(screens, "order_board", canvasObject);
     tb::GameObject& popupObject = scene.CreateObject("CanvasFarmPopup");
     auto& popupCanvas = popupObject.AddComponent<tb::Canvas>();
     popupCanvas.SetReferenceResolution(tb::Canvas::kDefaultReference);

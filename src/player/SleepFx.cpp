@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/ProjectedText.h"
 #include "platform/anim/Animator.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
@@ -71,7 +72,8 @@ void SleepFx::Puff() {
             break;
         }
     if (!free) {
-        tb::GameObject& label = tb::CreateUiObject(target->gameObject(), "Zzz");
+        // A world effect: under the canvas's panels (mission card, order board).
+        tb::GameObject& label = tb::CreateUiObject(ProjectedText::WorldLabels(*target), "Zzz");
         tb::RectOf(label).SetSizeWithCurrentAnchors(tb::RectAxis::Horizontal, 120.0f);
         tb::RectOf(label).SetSizeWithCurrentAnchors(tb::RectAxis::Vertical, 120.0f);
         auto& text = label.AddComponent<tb::Text>();
