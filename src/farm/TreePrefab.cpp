@@ -59,15 +59,15 @@ void BuildTreePrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& co
     mark.color = kLeaf;
     tree.readyMark = &ready;
 
-    tb::GameObject& view = layout::AddAnchor(at, "CameraView", {0.0f, 2.4f, 4.5f}, false);
+    tb::GameObject& view = layout::AddAnchor(at, "CameraView", {1.6f, 5.0f, 7.5f}, false);
     view.transform().SetLocalEulerAngles({10.0f, 180.0f, 0.0f});
     auto& closeUp = view.AddComponent<tb::VirtualCamera>();
     closeUp.priority = kCloseUpPriority;
     closeUp.body = tb::CameraBody::Fixed;
     closeUp.aim = tb::CameraAim::HardLookAt;
     closeUp.lookAt = &at;
-    closeUp.lookAtOffset = {0.0f, 1.5f, 0.0f};
-    closeUp.lens.fieldOfView = 50.0f;
+    closeUp.lookAtOffset = {0.0f, 1.3f, 0.0f};
+    closeUp.lens.fieldOfView = 45.0f;
     tree.CameraView = &view;
 
     tb::GameObject& falling = layout::AddAnchor(at, "FruitFalling", glm::vec3(0.0f), false);
