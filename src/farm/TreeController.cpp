@@ -146,10 +146,6 @@ void TreeController::OnDestroy() {
 void TreeController::GrowTree(float timeGrow) {
     statusTree = StatusTree::growing;
     SaveFollowPosition(kStatusKey, StatusText(statusTree, kStatusTreeNames));
-    // Saved at once, not only from the first tick: a restart within that
-    // first second would otherwise resume from the last growth's remainder
-    // (0, or below after rain) and ripen for free.
-    SaveFollowPosition(kTimeKey, timeGrow);
     ShowTimer(true);
     CountDownTime.Dispose();
     tb::Handle<TreeController> self(this);
@@ -162,6 +158,9 @@ void TreeController::GrowTree(float timeGrow) {
         [self] {
             if (TreeController* t = self.Get()) t->OnGrowthTick();
         });
+    // The pill and "timeGrow" at once, not only from the first tick: a
+    // restart within that first second would otherwise resume from the last
+    // growth's remainder (0, or below after rain) and ripen for free.
     OnGrowthTick();
     RefreshReadyMark();
     if (playerOnField) {

@@ -112,6 +112,23 @@ struct TreeTest : ::testing::Test {
     void Space() { Run(R"({"cmd":"key","key":"Space"})"); }
     // A tap on the farm, clear of the panels.
     void Tap() { Run(R"({"cmd":"tap","x":270,"y":300})"); }
+    // A primary-pointer tap on the middle of a visible button, as a finger makes it.
+    void TapButton(const std::string& name) {
+        const json ui = Run(R"({"cmd":"ui"})");
+        for (const json& e : ui["elements"]) {
+            const std::string path = e["path"];
+            if (e["type"] != "Button" || path.size() < name.size() ||
+                path.compare(path.size() - name.size(), name.size(), name) != 0)
+                continue;
+            const json& r = e["rect"];
+            Run(json{{"cmd", "tap"},
+                     {"x", r[0].get<double>() + r[2].get<double>() / 2},
+                     {"y", r[1].get<double>() + r[3].get<double>() / 2}}
+                    .dump());
+            return;
+        }
+        ADD_FAILURE() << "no button " << name << " on screen";
+    }
 
     tb::Engine& Engine() { return automation->game().engine(); }
     TreeController* Tree() {
@@ -152,8 +169,8 @@ TEST_F(TreeTest, FiveFruitsTakeSixSpacedTapsAndPayStockOnceAndExperienceOnce) {
 
     Enter();
     EXPECT_EQ(Actions(), json::array({"HarvestTree"}));
-    // The button's own press starts the game and is no shake.
-    Press("HarvestTree");
+    // A finger on the button starts the game; that press is the button's, no shake.
+    TapButton("BtnHarvestTree");
     Run(R"({"cmd":"frames","n":1})");
     EXPECT_TRUE(tree.isActionHarvest);
     EXPECT_TRUE(CloseUp());
