@@ -7,6 +7,7 @@
 
 #include "app/Scenes.h"
 #include "app/StateOrders.h"
+#include "app/StateTrees.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -373,7 +374,7 @@ nlohmann::ordered_json Automation::State() {
         for (AllActionPlayer a : panel->VisibleActions()) actions.push_back(std::string(EnumName(a, kAllActionPlayerNames)));
     r["actions"] = std::move(actions);
 
-    // The facilities of the farm (crop fields for now), the current mission
+    // The facilities of the farm (crop fields, fruit trees, lots), the current mission
     // and the two boosts.
     auto round3 = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
     auto point = [&](const glm::vec3& p) { return json::array({round3(p.x), round3(p.y), round3(p.z)}); };
@@ -394,6 +395,7 @@ nlohmann::ordered_json Automation::State() {
                                   {"product", field.idProduct},
                                   {"tiles", std::move(tiles)}});
     }
+    AddTreeFacilities(engine, facilities);
     // Locked lots and the lots already bought, with what is still due.
     std::vector<UnlockItem*> lots;
     for (const auto& scene : engine.scenes().loadedScenes())

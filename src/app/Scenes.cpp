@@ -12,6 +12,7 @@
 #include "decoration/DecorationPrefabs.h"
 #include "effects/EffectPrefabs.h"
 #include "farm/FarmPrefabs.h"
+#include "farm/UITree.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/UiLayoutLoader.h"
 #include "player/AvatarPrefabs.h"
@@ -126,6 +127,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UIRewardGold::RegisterLayout(loader);
     UIMission::RegisterLayout(loader);
     UIOder::RegisterLayout(loader);
+    UITree::RegisterLayout(loader);
 }
 
 // The farm's objects and facilities come from its layout file; the avatar,
