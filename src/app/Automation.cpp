@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
+#include "app/StateStorage.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -406,6 +407,7 @@ nlohmann::ordered_json Automation::State() {
                                   {"levelUnlock", lot->levelUnlock},
                                   {"price", round3(lot->price)}});
     }
+    DescribeStorage(engine, catalogue_, facilities);
     r["facilities"] = std::move(facilities);
     const int mission = PlayerPrefSave::IdMissionCurrent();
     const auto& missions = catalogue_.dataMission.listMission;

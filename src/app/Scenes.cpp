@@ -11,6 +11,7 @@
 #include "decoration/DecorationPrefabs.h"
 #include "effects/EffectPrefabs.h"
 #include "farm/FarmPrefabs.h"
+#include "farm/UIStorageHouse.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/UiLayoutLoader.h"
 #include "player/AvatarPrefabs.h"
@@ -124,6 +125,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UILevelUp::RegisterLayout(loader);
     UIRewardGold::RegisterLayout(loader);
     UIMission::RegisterLayout(loader);
+    UIStorageHouse::RegisterLayout(loader);
 }
 
 // The farm's objects and facilities come from its layout file; the avatar,

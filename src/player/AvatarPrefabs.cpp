@@ -202,6 +202,8 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     // modal: it gets a canvas of its own over the start scene's interface,
     // so its dim covers the HUD too.
     LoadScreen(screens, "mission", canvasObject);
+    // The storage popup: over the mission card, under the HUD (its gold shows a sale arriving).
+    LoadScreen(screens, "storage", canvasObject);
     tb::GameObject& popupObject = scene.CreateObject("CanvasFarmPopup");
     auto& popupCanvas = popupObject.AddComponent<tb::Canvas>();
     popupCanvas.SetReferenceResolution(tb::Canvas::kDefaultReference);
