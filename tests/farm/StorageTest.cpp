@@ -15,7 +15,9 @@
 #include "farm/MainHouse.h"
 #include "farm/StorageHouse.h"
 #include "farm/UIStorageHouse.h"
+#include "player/CameraOverview.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -304,6 +306,17 @@ TEST_F(StorageTest, TheMainHouseCountsItsMissionThenLeadsIntoTheRoom) {
         EXPECT_EQ(GameStateManager::CurrentState(),
                   c.leavesAfter < 0.0 ? GameState::SceneFarm : GameState::SceneDecorRoom);
     }
+}
+
+TEST_F(StorageTest, TheMissionPanelCanShowTheMainHouseByItsName) {
+    Start({}, 8);
+    tb::VirtualCamera* tutorial = CameraOverview::instance->tutorialCamera.Get();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_FALSE(tutorial->gameObject().activeSelf());
+    EventDispatcher::Instance().PostEvent<EventID::ViewCameraFollowName>(std::string("StorageHouse"));
+    EXPECT_FALSE(tutorial->gameObject().activeSelf()) << "another object's name";
+    EventDispatcher::Instance().PostEvent<EventID::ViewCameraFollowName>(std::string("MainHouse"));
+    EXPECT_TRUE(tutorial->gameObject().activeSelf());
 }
 
 }  // namespace
