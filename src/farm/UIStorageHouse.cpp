@@ -89,15 +89,18 @@ void UIStorageHouse::OnEnable() {
     bus.RegisterListener<EventID::OnHideUIStorage>(this, &UIStorageHouse::OnHideUIStorage);
     bus.RegisterListener<EventID::OnChangeLaguage>(this, &UIStorageHouse::OnChangeLaguage);
     bus.RegisterListener<EventID::OnChangeProduct>(this, &UIStorageHouse::OnChangeProduct);
-    if (!hideHooked_)
-        if (BaseUI* list = popup.Get()) {
-            // However the list closes (the zone left, its close button,
-            // Escape), the camera and the HUD's columns come back.
-            tb::UiEvent hidden;
-            hidden.Add([this] { OnListHidden(); });
-            list->eventHide.push_back(std::move(hidden));
-            hideHooked_ = true;
-        }
+    if (!hideHooked_) {
+        // However the popup closes (the zone left, a close button, Escape,
+        // a sale), the camera and the HUD's columns come back once neither
+        // the list nor the sell panel is open.
+        for (BaseUI* layer : {popup.Get(), popupSell.Get()})
+            if (layer) {
+                tb::UiEvent hidden;
+                hidden.Add([this] { OnLayerHidden(); });
+                layer->eventHide.push_back(std::move(hidden));
+            }
+        hideHooked_ = true;
+    }
     Bind(btnClose, [this] { OnCloseUIStorage(); });
     Bind(btnMinus, [this] { BtnChangeCount(false); });
     Bind(btnPlus, [this] { BtnChangeCount(true); });
@@ -257,7 +260,8 @@ void UIStorageHouse::OnHideUIStorage() {
 
 void UIStorageHouse::OnCloseUIStorage() { OnHideUIStorage(); }
 
-void UIStorageHouse::OnListHidden() {
+void UIStorageHouse::OnLayerHidden() {
+    if (IsListShown() || IsSellShown()) return;
     if (CameraOverview::instance) CameraOverview::instance->HideTarget();
     if (UIController::instance)
         if (::UIMain* hud = UIController::instance->UIMain.Get()) hud->OnOffUIMachine(true);

@@ -5,9 +5,9 @@
 // selling. The list opens when the avatar walks into the storage house
 // (OnShowUIStorage: the camera frames the house) or from the HUD's storage
 // button, and closes when the avatar walks out (OnHideUIStorage), on its
-// close button or on Escape; while it is open the HUD's button columns are
-// hidden. Leaving the zone closes only the list: an open sell panel stays
-// until it sells or is closed.
+// close button or on Escape; while either part is open the HUD's button
+// columns are hidden. Leaving the zone closes only the list: an open sell
+// panel stays until it sells or is closed.
 //
 // A sale never takes more than the stock held at that moment: other parts
 // of the game take stock without telling anyone (a pen's feeding), so the
@@ -91,7 +91,7 @@ public:
 private:
     void BuildRows();
     void OpenList();
-    void OnListHidden();
+    void OnLayerHidden();
     void RefreshRows();
     void AnswerBadge();
     void Bind(const tb::Handle<tb::Button>& button, std::function<void()> action);

@@ -229,7 +229,7 @@ TEST_F(StorageTest, BothHousesWaitForTheirMission) {
     }
 }
 
-TEST_F(StorageTest, LeavingTheZoneClosesTheListButNotTheSellPanelAndGivesTheHudBack) {
+TEST_F(StorageTest, LeavingTheZoneClosesOnlyTheListAndTheHudComesBackWhenBothAreClosed) {
     Start({{kEgg, 4}});
     Storage()->OnTriggerEnter(Avatar());
     game->Frames(1);
@@ -241,11 +241,13 @@ TEST_F(StorageTest, LeavingTheZoneClosesTheListButNotTheSellPanelAndGivesTheHudB
     game->Frames(1);
     EXPECT_FALSE(Popup()->IsListShown());
     EXPECT_TRUE(Popup()->IsSellShown());
-    EXPECT_TRUE(HudColumnsShown()) << "the HUD's columns come back however the list closes";
-    // The panel left open still closes by its own button, selling nothing.
+    EXPECT_FALSE(HudColumnsShown()) << "the columns would cover the panel left open";
+    // The panel left open still closes by its own button, selling nothing,
+    // and then the HUD's columns come back.
     Press("BtnClose");
     EXPECT_FALSE(Popup()->IsSellShown());
     EXPECT_EQ(Stock(kEgg), 4);
+    EXPECT_TRUE(HudColumnsShown());
 }
 
 TEST_F(StorageTest, TheCloseButtonGivesTheHudBack) {
