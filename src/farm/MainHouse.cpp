@@ -28,12 +28,13 @@ void MainHouse::Start() {
 }
 
 void MainHouse::OnEnable() {
-    EventDispatcher::Instance().RegisterListener<EventID::ViewCameraFollowName>(this,
-                                                                                &MainHouse::ViewCameraFollowName);
+    EventDispatcher::Instance().RegisterListener<EventID::ViewCameraFollowName>(
+        this, &MainHouse::ViewCameraFollowName);
 }
 
 void MainHouse::OnDisable() {
-    EventDispatcherExtension::RemoveListener<EventID::ViewCameraFollowName>(this, &MainHouse::ViewCameraFollowName);
+    EventDispatcherExtension::RemoveListener<EventID::ViewCameraFollowName>(this,
+                                                                            &MainHouse::ViewCameraFollowName);
 }
 
 void MainHouse::Update() {
@@ -66,7 +67,8 @@ void MainHouse::OnTriggerEnter(tb::Collider& other) {
     // during the delay changes nothing.
     leaving_ = true;
     EventDispatcher::Instance().PostEvent<EventID::OnUpdateMission>(MessageMission{kMissionVisit, 1});
-    pendingSwitch = engine().scheduler().Timer(*this, tb::Until::Destroyed, kDelaySeconds, [this] { ChangeSceneDecor(); });
+    pendingSwitch = engine().scheduler().Timer(*this, tb::Until::Destroyed, kDelaySeconds,
+                                               [this] { ChangeSceneDecor(); });
 }
 
 void MainHouse::OnTriggerExit(tb::Collider& other) {
@@ -93,4 +95,6 @@ void MainHouse::TweenRing(float factor) {
     tb::TweenScale(ring->transform(), originScale * factor, kRingSeconds);
 }
 
-void MainHouse::OnCloned(const tb::CloneMap& map) { map.Remap(objCircle); }
+void MainHouse::OnCloned(const tb::CloneMap& map) {
+    map.Remap(objCircle);
+}

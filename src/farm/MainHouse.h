@@ -19,7 +19,7 @@ class Collider;
 class MainHouse : public tb::Component {
     TB_COMPONENT(MainHouse)
 public:
-    static constexpr int kMissionVisit = 8;   // "Visit your house"
+    static constexpr int kMissionVisit = 8;  // "Visit your house"
     static constexpr double kDelaySeconds = 1.0;
     static constexpr float kRingGrow = 1.2f;
     static constexpr float kRingSeconds = 0.2f;

@@ -30,7 +30,9 @@ void StorageHouse::OnDisable() {
     EventDispatcherExtension::RemoveListener<EventID::OnLevelUp>(this, &StorageHouse::OnLevelUp);
 }
 
-bool StorageHouse::IsStanding() const { return PlayerPrefSave::LevelCurrent() >= kLevelShown; }
+bool StorageHouse::IsStanding() const {
+    return PlayerPrefSave::LevelCurrent() >= kLevelShown;
+}
 
 void StorageHouse::OnLevelUp() {
     transform().SetLocalScale(IsStanding() ? glm::vec3(1.0f) : glm::vec3(0.0f));
@@ -59,7 +61,8 @@ void StorageHouse::OnTriggerEnter(tb::Collider& other) {
     if (!IsStanding() || PlayerPrefSave::IdMissionCurrent() <= kMissionAfter) return;
     playerInside = true;
     tb::GameObject* target = posZoom.Get();
-    EventDispatcher::Instance().PostEvent<EventID::OnShowUIStorage>(target ? &target->transform() : &transform());
+    EventDispatcher::Instance().PostEvent<EventID::OnShowUIStorage>(target ? &target->transform()
+                                                                           : &transform());
     TweenRing(kRingGrow);
 }
 

@@ -18,9 +18,9 @@ class Transform;
 class StorageHouse : public tb::Component {
     TB_COMPONENT(StorageHouse)
 public:
-    static constexpr int kLevelShown = 3;         // the house stands from this level on
-    static constexpr int kMissionAfter = 8;       // the zone acts above this mission
-    static constexpr float kRingGrow = 1.2f;      // ring scale while the avatar is in
+    static constexpr int kLevelShown = 3;     // the house stands from this level on
+    static constexpr int kMissionAfter = 8;   // the zone acts above this mission
+    static constexpr float kRingGrow = 1.2f;  // ring scale while the avatar is in
     static constexpr float kRingSeconds = 0.2f;
 
     tb::Handle<tb::GameObject> posZoom;    // where the camera looks while the popup is open; empty: the house

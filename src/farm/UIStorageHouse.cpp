@@ -73,7 +73,9 @@ double UIStorageHouse::SalePrice(float price, int count) {
     return double(price * float(count) * kSellShare);
 }
 
-int UIStorageHouse::StartCount(int stock) { return stock < 2 ? 1 : stock / 2; }
+int UIStorageHouse::StartCount(int stock) {
+    return stock < 2 ? 1 : stock / 2;
+}
 
 // ---- Lifecycle -------------------------------------------------------------------
 
@@ -111,20 +113,22 @@ void UIStorageHouse::OnEnable() {
     });
     // The HUD's storage button opens the list; the HUD itself answers its badge.
     if (UIController::instance)
-        if (::UIMain* hud = UIController::instance->UIMain.Get()) Bind(hud->buttonStorage, [this] { ShowStorageOnUI(); });
+        if (::UIMain* hud = UIController::instance->UIMain.Get())
+            Bind(hud->buttonStorage, [this] { ShowStorageOnUI(); });
     for (size_t i = 0; i < ListProduct.size(); ++i)
         if (tb::GameObject* row = ListProduct[i].Get())
-            if (tb::Button* sell = Part<tb::Button>(row, kRowSell)) {
-                Bound b{sell, sell->onClick.Add([this, id = int(i)] { ShowInfoSell(id); })};
-                bound_.push_back(std::move(b));
-            }
+            Bind(Part<tb::Button>(row, kRowSell), [this, id = int(i)] { ShowInfoSell(id); });
 }
 
 void UIStorageHouse::OnDisable() {
-    EventDispatcherExtension::RemoveListener<EventID::OnShowUIStorage>(this, &UIStorageHouse::OnShowUIStorage);
-    EventDispatcherExtension::RemoveListener<EventID::OnHideUIStorage>(this, &UIStorageHouse::OnHideUIStorage);
-    EventDispatcherExtension::RemoveListener<EventID::OnChangeLaguage>(this, &UIStorageHouse::OnChangeLaguage);
-    EventDispatcherExtension::RemoveListener<EventID::OnChangeProduct>(this, &UIStorageHouse::OnChangeProduct);
+    EventDispatcherExtension::RemoveListener<EventID::OnShowUIStorage>(this,
+                                                                       &UIStorageHouse::OnShowUIStorage);
+    EventDispatcherExtension::RemoveListener<EventID::OnHideUIStorage>(this,
+                                                                       &UIStorageHouse::OnHideUIStorage);
+    EventDispatcherExtension::RemoveListener<EventID::OnChangeLaguage>(this,
+                                                                       &UIStorageHouse::OnChangeLaguage);
+    EventDispatcherExtension::RemoveListener<EventID::OnChangeProduct>(this,
+                                                                       &UIStorageHouse::OnChangeProduct);
     // The HUD outlives the farm: its button must not keep calling into a popup that is gone.
     for (Bound& b : bound_)
         if (tb::Button* button = b.button.Get()) button->onClick.Remove(b.handler);
@@ -173,8 +177,8 @@ void UIStorageHouse::BuildRows() {
         if (tb::Image* picture = Part<tb::Image>(&row, kRowIcon)) picture->sprite = products[i].icon;
         if (tb::Button* sell = Part<tb::Button>(&row, kRowSell)) {
             sell->onClick.RemoveAll();
-            if (isActiveAndEnabled())
-                bound_.push_back(Bound{sell, sell->onClick.Add([this, id = int(i)] { ShowInfoSell(id); })});
+            // Bound now when the popup is already live; otherwise its next enable binds it.
+            if (isActiveAndEnabled()) Bind(sell, [this, id = int(i)] { ShowInfoSell(id); });
         }
     }
 }
@@ -258,7 +262,9 @@ void UIStorageHouse::OnHideUIStorage() {
         if (p->IsShown()) p->HidePopup(true);
 }
 
-void UIStorageHouse::OnCloseUIStorage() { OnHideUIStorage(); }
+void UIStorageHouse::OnCloseUIStorage() {
+    OnHideUIStorage();
+}
 
 void UIStorageHouse::OnLayerHidden() {
     if (IsListShown() || IsSellShown()) return;
@@ -295,10 +301,13 @@ void UIStorageHouse::UpdateInfoSell() {
     const float price = product ? product->price : 0.0f;
     if (tb::Text* t = txtCount.Get()) t->text = std::to_string(currentCount);
     if (tb::Text* t = txtPrice.Get())
-        t->text = Language(LanguageId::PricePrefix) + ": " + CurrencyManager::Convert(SalePrice(price, currentCount));
+        t->text = Language(LanguageId::PricePrefix) + ": " +
+                  CurrencyManager::Convert(SalePrice(price, currentCount));
     // With nothing left the bar is empty rather than a division by zero.
-    if (tb::Image* fill = imgFill.Get()) fill->fillAmount = stock > 0 ? float(currentCount) / float(stock) : 0.0f;
-    if (tb::Text* t = txtCountFill.Get()) t->text = std::to_string(currentCount) + "/" + std::to_string(stock);
+    if (tb::Image* fill = imgFill.Get())
+        fill->fillAmount = stock > 0 ? float(currentCount) / float(stock) : 0.0f;
+    if (tb::Text* t = txtCountFill.Get())
+        t->text = std::to_string(currentCount) + "/" + std::to_string(stock);
 }
 
 void UIStorageHouse::BtnChangeCount(bool isPlus) {
@@ -339,7 +348,8 @@ void UIStorageHouse::RegisterLayout(tb::UiLayoutLoader& loader) {
     static const char* const kPopups[] = {"popup", "popupSell"};
     static const char* const kImages[] = {"imgFill", "icon"};
     static const char* const kTexts[] = {"txtCount", "txtPrice", "txtCountFill"};
-    static const char* const kButtons[] = {"btnClose", "btnMinus", "btnPlus", "btnMax", "btnSell", "btnCloseSell"};
+    static const char* const kButtons[] = {"btnClose", "btnMinus", "btnPlus",
+                                           "btnMax",   "btnSell",  "btnCloseSell"};
     loader.Register<UIStorageHouse>(
         "UIStorageHouse",
         [](UIStorageHouse&, tb::UiFieldReader& r) {
@@ -355,7 +365,9 @@ void UIStorageHouse::RegisterLayout(tb::UiLayoutLoader& loader) {
             auto linked = [&](const char* k, auto* type) -> decltype(type) {
                 tb::GameObject* o = object(k);
                 auto* found = o ? o->GetComponent<std::remove_pointer_t<decltype(type)>>() : nullptr;
-                if (o && !found) tb::Log::Error("layout field '{}' names '{}', which lacks the part it needs", k, o->Path());
+                if (o && !found)
+                    tb::Log::Error("layout field '{}' names '{}', which lacks the part it needs", k,
+                                   o->Path());
                 return found;
             };
             c.Item = object("Item");

@@ -35,17 +35,17 @@ public:
     static constexpr int kSoundSell = 27;
     static constexpr float kSellShare = 0.5f;  // of the catalogue price, per piece
 
-    tb::Handle<DataManager> dataManager;                // taken when the popup first runs
-    tb::Handle<BaseUI> popup;                           // the product list
-    tb::Handle<tb::GameObject> Item;                    // the row template, hidden once the rows are built
-    tb::Handle<tb::GameObject> tfContent;               // receives the rows
+    tb::Handle<DataManager> dataManager;                  // taken when the popup first runs
+    tb::Handle<BaseUI> popup;                             // the product list
+    tb::Handle<tb::GameObject> Item;                      // the row template, hidden once the rows are built
+    tb::Handle<tb::GameObject> tfContent;                 // receives the rows
     std::vector<tb::Handle<tb::GameObject>> ListProduct;  // row i belongs to catalogue product i
-    tb::Handle<tb::GameObject> objEmpty;                // "The storage house is empty", shown without rows
-    int idProductChoose = 0;                            // the product on the sell panel
-    int currentCount = 1;                               // pieces the sell panel will sell
-    tb::Handle<BaseUI> popupSell;                       // the sell panel
-    tb::Handle<tb::Image> imgFill;                      // currentCount as a share of the stock
-    tb::Handle<tb::Image> icon;                         // the chosen product's icon
+    tb::Handle<tb::GameObject> objEmpty;                  // "The storage house is empty", shown without rows
+    int idProductChoose = 0;                              // the product on the sell panel
+    int currentCount = 1;                                 // pieces the sell panel will sell
+    tb::Handle<BaseUI> popupSell;                         // the sell panel
+    tb::Handle<tb::Image> imgFill;                        // currentCount as a share of the stock
+    tb::Handle<tb::Image> icon;                           // the chosen product's icon
     tb::Handle<tb::Text> txtCount, txtPrice, txtCountFill;
     tb::Handle<tb::Button> btnClose, btnMinus, btnPlus, btnMax, btnSell, btnCloseSell;
 

@@ -15,12 +15,12 @@
 #include "farm/MainHouse.h"
 #include "farm/StorageHouse.h"
 #include "farm/UIStorageHouse.h"
-#include "player/CameraOverview.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "player/CameraOverview.h"
 #include "ui/AudioManager.h"
 #include "ui/GameFixture.h"
 #include "ui/LanguageManager.h"
@@ -95,7 +95,8 @@ TEST_F(StorageTest, TheListShowsEveryProductHeldAndNothingElse) {
     EXPECT_EQ(Row(kWheat, "Count"), "12");
     EXPECT_EQ(Row(kEgg, "Name"), "Egg");
     EXPECT_EQ(Row(kEgg, "Count"), "3");
-    EXPECT_EQ(Find(std::string(kList) + "/Products/Content/Item_8/Icon")->GetComponent<tb::Image>()->sprite, "egg");
+    EXPECT_EQ(Find(std::string(kList) + "/Products/Content/Item_8/Icon")->GetComponent<tb::Image>()->sprite,
+              "egg");
     EXPECT_FALSE(Find(std::string(kList) + "/Products/Empty")->activeSelf());
     // The template row is not one of them.
     EXPECT_FALSE(Find(std::string(kList) + "/Products/Content/Item")->activeSelf());
@@ -118,7 +119,8 @@ TEST_F(StorageTest, TheSellPanelStartsAtHalfTheStockAndItsButtonsStayWithinIt) {
         OpenSell(kEgg);
         EXPECT_EQ(Popup()->currentCount, c.start);
         EXPECT_EQ(Label(std::string(kSell) + "/Counter/Count"), std::to_string(c.start));
-        EXPECT_EQ(Label(std::string(kSell) + "/Fill/Text"), std::to_string(c.start) + "/" + std::to_string(c.stock));
+        EXPECT_EQ(Label(std::string(kSell) + "/Fill/Text"),
+                  std::to_string(c.start) + "/" + std::to_string(c.stock));
         // Down to 1 and no further, up to the stock and no further.
         for (int i = 0; i < c.start + 1; ++i) Press("Counter/BtnMinus");
         EXPECT_EQ(Popup()->currentCount, 1);
@@ -127,7 +129,8 @@ TEST_F(StorageTest, TheSellPanelStartsAtHalfTheStockAndItsButtonsStayWithinIt) {
         Press("Counter/BtnMinus");
         Press("Counter/BtnMax");
         EXPECT_EQ(Popup()->currentCount, c.stock);
-        EXPECT_EQ(Label(std::string(kSell) + "/Fill/Text"), std::to_string(c.stock) + "/" + std::to_string(c.stock));
+        EXPECT_EQ(Label(std::string(kSell) + "/Fill/Text"),
+                  std::to_string(c.stock) + "/" + std::to_string(c.stock));
         EXPECT_FLOAT_EQ(Popup()->imgFill->fillAmount, 1.0f);
     }
 }
@@ -142,8 +145,10 @@ TEST_F(StorageTest, ASalePaysHalfThePriceShownOnThePriceLine) {
     };
     // Egg 10 gold, corn 7: half of an odd price is paid in full, not
     // rounded, while the line shows it in the money's short form.
-    for (const Case c : {Case{kEgg, 7, nullptr, 3, 15.0, "Price: 15"}, Case{kEgg, 7, "Counter/BtnMax", 7, 35.0, "Price: 35"},
-                         Case{kCorn, 1, nullptr, 1, 3.5, "Price: 3"}, Case{kCorn, 3, "Counter/BtnMax", 3, 10.5, "Price: 10"}}) {
+    for (const Case c :
+         {Case{kEgg, 7, nullptr, 3, 15.0, "Price: 15"}, Case{kEgg, 7, "Counter/BtnMax", 7, 35.0, "Price: 35"},
+          Case{kCorn, 1, nullptr, 1, 3.5, "Price: 3"},
+          Case{kCorn, 3, "Counter/BtnMax", 3, 10.5, "Price: 10"}}) {
         SCOPED_TRACE(testing::Message() << "product " << c.product << " stock " << c.stock);
         Start({{c.product, c.stock}});
         OpenSell(c.product);
@@ -165,7 +170,9 @@ TEST_F(StorageTest, ASaleShowsTheGoldFlyingFromTheMiddle) {
     OpenSell(kEgg);
     Press("BtnSell");
     bool shown = false;
-    ForEachLabel(*Find("Canvas"), [&](tb::Text& t) { shown = shown || (t.text == "+15" && t.gameObject().activeInHierarchy()); });
+    ForEachLabel(*Find("Canvas"), [&](tb::Text& t) {
+        shown = shown || (t.text == "+15" && t.gameObject().activeInHierarchy());
+    });
     EXPECT_TRUE(shown) << "no +15 on the interface";
 }
 
@@ -217,7 +224,8 @@ TEST_F(StorageTest, BothHousesWaitForTheirMission) {
         int mission;
         bool storageRing, storageOpens, houseRing;
     };
-    for (const Case c : {Case{7, false, false, false}, Case{8, false, false, true}, Case{9, true, true, true}}) {
+    for (const Case c :
+         {Case{7, false, false, false}, Case{8, false, false, true}, Case{9, true, true, true}}) {
         SCOPED_TRACE(testing::Message() << "mission " << c.mission);
         Start({{kEgg, 2}}, c.mission);
         game->Frames(1);
