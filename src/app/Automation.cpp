@@ -8,6 +8,7 @@
 #include "app/Scenes.h"
 #include "app/StateOrders.h"
 #include "app/StateTrees.h"
+#include "app/StateStorage.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -409,6 +410,7 @@ nlohmann::ordered_json Automation::State() {
                                   {"levelUnlock", lot->levelUnlock},
                                   {"price", round3(lot->price)}});
     }
+    DescribeStorage(engine, catalogue_, facilities);
     r["facilities"] = std::move(facilities);
     r["orders"] = DescribeOrders(engine);
     const int mission = PlayerPrefSave::IdMissionCurrent();

@@ -13,6 +13,7 @@
 #include "effects/EffectPrefabs.h"
 #include "farm/FarmPrefabs.h"
 #include "farm/UITree.h"
+#include "farm/UIStorageHouse.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/UiLayoutLoader.h"
 #include "player/AvatarPrefabs.h"
@@ -128,6 +129,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UIMission::RegisterLayout(loader);
     UIOder::RegisterLayout(loader);
     UITree::RegisterLayout(loader);
+    UIStorageHouse::RegisterLayout(loader);
 }
 
 // The farm's objects and facilities come from its layout file; the avatar,

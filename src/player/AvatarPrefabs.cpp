@@ -210,6 +210,8 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     // into them and its shortfall notice must be read) and under the
     // level-up popup a claim may bring.
     LoadScreen(screens, "order_board", canvasObject);
+    // The storage popup: over the mission card, under the HUD (its gold shows a sale arriving).
+    LoadScreen(screens, "storage", canvasObject);
     tb::GameObject& popupObject = scene.CreateObject("CanvasFarmPopup");
     auto& popupCanvas = popupObject.AddComponent<tb::Canvas>();
     popupCanvas.SetReferenceResolution(tb::Canvas::kDefaultReference);

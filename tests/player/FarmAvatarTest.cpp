@@ -81,6 +81,11 @@ TEST_F(FarmAvatarTest, StandsOnTheGroundAndTheFenceStopsIt) {
 }
 
 TEST_F(FarmAvatarTest, WalkToReachesTheStorageHouseAndLightsItsMarker) {
+    // The storage house stands from level 3 and opens once the tutorial is over.
+    Run(R"({"cmd":"set","key":"LevelCurrent","kind":"int","value":3})");
+    Run(R"({"cmd":"set","key":"IdMissionCurrent","kind":"int","value":9})");
+    Run(R"({"cmd":"restart"})");
+    Run(R"({"cmd":"wait","seconds":5.5})");
     tb::GameObject* circle = Find("Farm/Buildings/StorageHouse/Circle");
     ASSERT_NE(circle, nullptr);
     const glm::vec3 goal = circle->transform().position();

@@ -157,6 +157,9 @@ TEST_F(HudTest, BalancesCustomersAndTheStorageBadgeFollowTheirEvents) {
     EXPECT_TRUE(Shown("FarmLeft/BtnStorage/Badge"));
     Click(std::string(kHud) + "FarmLeft/BtnStorage");
     EXPECT_FALSE(Shown("FarmLeft/BtnStorage/Badge"));
+    // The button opened the storage, which hides the columns until it closes.
+    game->Seconds(0.6);
+    Click("CanvasFarm/UIStorageHouse/List/Popup/BtnClose");
     UIController::instance->ChangeProduct(0, 1);
     EXPECT_TRUE(Shown("FarmLeft/BtnStorage/Badge"));
 }

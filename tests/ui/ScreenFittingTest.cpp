@@ -218,6 +218,12 @@ struct TextFitTest : uitest::GameFixture {
         } else if (ends("Gold/Text") || ends("Gem/Text") || ends("ItemGold/Amount") ||
                    ends("ItemGem/Amount")) {
             texts = {CurrencyManager::Convert(999999.0), CurrencyManager::Convert(888.88e6)};
+        } else if (ends("UIStorageHouse/Sell/Popup/Price/Text")) {
+            texts = {language.GetValueLanguage(LanguageId::PricePrefix) + ": " + CurrencyManager::Convert(888.88e6)};
+        } else if (ends("UIStorageHouse/Sell/Popup/Fill/Text")) {
+            texts = {"8888/8888"};
+        } else if (path.find("UIStorageHouse/") != std::string::npos && ends("/Count")) {
+            texts = {"8888"};
         } else if (ends("Level/Bar/Track/Text")) {
             texts = {"88888/88888"};
         } else if (!label.text.empty()) {
