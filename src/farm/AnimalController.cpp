@@ -133,6 +133,8 @@ void AnimalController::BuildProductTemplate() {
     tb::GameObject& piece = gameObject().CreateChild("ProductPiece");
     piece.SetActive(false);
     piece.AddComponent<tb::MeshRenderer>(product->obj);
+    // Twice life size, so a clutch of eggs reads from the follow camera.
+    piece.transform().SetLocalScale(glm::vec3(kPieceScale));
     productTemplate = &piece;
 }
 

@@ -48,6 +48,7 @@ public:
     static constexpr double kPieceStep = 0.1;     // between two pieces flying to the stock
     static constexpr int kSoundCollect = 20;
     static constexpr float kFeedFxLift = 5.0f;
+    static constexpr float kPieceScale = 2.0f;
 
     int32_t idFood = 0;
     int32_t foodNeed = 3;

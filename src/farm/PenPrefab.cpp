@@ -124,8 +124,10 @@ void BuildPenPrefab(tb::GameObject& at, PrefabValues& values, LayoutContext& con
     tb::GameObject& ready = layout::AddAnchor(at, "ReadyMark", {0.0f, 1.4f, 0.0f}, false);
     auto& mark = ready.AddComponent<ProjectedText>();
     mark.text = "\uF058";  // a check in a circle (Font Awesome)
-    mark.fontSize = 84.0f;
-    mark.color = {0.498f, 0.710f, 0.290f, 1.0f};  // leaf
+    mark.font = "Bold";
+    mark.fontSize = 112.0f;
+    mark.outlineWidth = 0.0f;
+    mark.color = {0.310f, 0.541f, 0.231f, 1.0f};  // leaf dark: reads on the grass and the soil
     pen.readyMark = &mark;
     pen.timerAnchor = &layout::AddAnchor(at, "Timer", {0.0f, 2.4f, hz}, false);
 }
