@@ -119,7 +119,9 @@ TEST_F(RestockGame, TheGemButtonChargesTheShownPriceWhenTheBalanceCoversItAndOnl
         EXPECT_EQ(PlayerPrefSave::Gem(), double(c.bought ? c.gems - c.price : c.gems));
         EXPECT_EQ(Stock(c.product), before + (c.bought ? c.count : 0));
         EXPECT_EQ(retries, c.bought ? 1 : 0);
-        if (!c.bought) EXPECT_EQ(Notice(), Text(LanguageId::NotEnoughGems));
+        if (!c.bought) {
+            EXPECT_EQ(Notice(), Text(LanguageId::NotEnoughGems));
+        }
         Wait(0.6);
     }
 }
