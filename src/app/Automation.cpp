@@ -9,6 +9,7 @@
 #include "app/StateOrders.h"
 #include "app/StateTrees.h"
 #include "app/StateStorage.h"
+#include "app/StatePens.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -397,6 +398,7 @@ nlohmann::ordered_json Automation::State() {
                                   {"tiles", std::move(tiles)}});
     }
     AddTreeFacilities(engine, facilities);
+    AddPenFacilities(engine, facilities);
     // Locked lots and the lots already bought, with what is still due.
     std::vector<UnlockItem*> lots;
     for (const auto& scene : engine.scenes().loadedScenes())

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "commerce/CommercePrefabs.h"
+#include "commerce/UIBuyMoreProduct.h"
 #include "commerce/UIMission.h"
 #include "commerce/UIOder.h"
 #include "core/layout/LayoutContext.h"
@@ -130,6 +131,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UIOder::RegisterLayout(loader);
     UITree::RegisterLayout(loader);
     UIStorageHouse::RegisterLayout(loader);
+    UIBuyMoreProduct::RegisterLayout(loader);
 }
 
 // The farm's objects and facilities come from its layout file; the avatar,

@@ -221,6 +221,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     LoadScreen(screens, "level_up", popupObject);
     LoadScreen(screens, "reward_gold", popupObject);
     LoadScreen(screens, "tree", popupObject);
+    LoadScreen(screens, "buy_more_product", popupObject);
     return out;
 }
 
