@@ -120,28 +120,46 @@ void FortuneWheelManager::CloseButton() {
 
 // Sector i covers the slice from i to i + 1 sector widths clockwise from
 // the top, so a wheel turned to TargetAngle(i) - 20 degrees stands with
-// sector i under the pointer.
+// sector i under the pointer. The interface draws boxes, not wedges, so a
+// slice is a fan of narrow strips from the centre (2.5 degrees each: their
+// square ends stay within a third of a pixel of the rim), with a thin
+// divider along its first edge.
 void FortuneWheelManager::LayOutSectors() {
     const int n = int(Sectors.size());
-    if (n == 0) return;
-    const float step = 360.0f / float(n);
-    // The slices stretch over the wheel, whose size is fixed in the layout.
     tb::GameObject* circle = Circle.Get();
-    const float wheelWidth = circle ? tb::RectOf(*circle).sizeDelta().x : 0.0f;
+    if (n == 0 || !circle) return;
+    const float step = 360.0f / float(n);
+    const float radius = tb::RectOf(*circle).sizeDelta().x * 0.5f;
+    const int strips = std::max(1, int(std::ceil(step / kStripDegrees)));
+    const float stripDegrees = step / float(strips);
+    const float stripWidth = 2.0f * radius * std::tan(glm::radians(stripDegrees * 0.5f)) + 1.0f;
+    auto spoke = [](tb::GameObject& parent, const char* name, float width, float length, float clockwise,
+                    const glm::vec4& color) {
+        tb::GameObject& o = tb::CreateUiObject(parent, name);
+        tb::RectTransform& r = tb::RectOf(o);
+        r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        r.SetPivot({0.5f, 0.0f});
+        r.SetAnchoredPosition({0.0f, 0.0f});
+        r.SetSizeDelta({width, length});
+        o.transform().SetLocalEulerAngles({0.0f, 0.0f, -clockwise});
+        auto& image = o.AddComponent<tb::Image>();
+        image.color = color;
+        image.raycastTarget = false;
+    };
     for (int i = 0; i < n; ++i) {
         FortuneWheelSector* sector = Sectors[size_t(i)].Get();
         if (!sector) continue;
-        tb::GameObject& slice = sector->gameObject();
-        slice.transform().SetLocalEulerAngles({0.0f, 0.0f, -step * float(i)});
-        if (auto* image = slice.GetComponent<tb::Image>()) {
-            image->fillMethod = tb::FillMethod::Radial360;
-            image->fillAmount = 1.0f / float(n);
+        const float first = step * float(i);
+        if (tb::GameObject* slice = sector->slice.Get()) {
+            for (int k = 0; k < strips; ++k)
+                spoke(*slice, "Strip", stripWidth, radius, first + stripDegrees * (float(k) + 0.5f), sector->color);
+            spoke(*slice, "Divider", kDividerWidth, radius, first, kDividerColor);
         }
         if (tb::GameObject* label = sector->ValueTextObject.Get()) {
-            const float half = glm::radians(step * 0.5f);
-            const float radius = wheelWidth * kLabelRadius;
-            tb::RectOf(*label).SetAnchoredPosition({radius * std::sin(half), radius * std::cos(half)});
-            label->transform().SetLocalEulerAngles({0.0f, 0.0f, -step * 0.5f});
+            const float middle = first + step * 0.5f;
+            const float r = 2.0f * radius * kLabelRadius;
+            tb::RectOf(*label).SetAnchoredPosition({r * std::sin(glm::radians(middle)), r * std::cos(glm::radians(middle))});
+            label->transform().SetLocalEulerAngles({0.0f, 0.0f, -middle});
         }
     }
 }

@@ -5,6 +5,8 @@
 // close button (or Escape) respond. The free spin's last use is saved under
 // "TimeSpinWheel" as date-time text, so its wait survives restarts.
 #pragma once
+#include <glm/vec4.hpp>
+
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,9 @@ public:
     static constexpr int kSoundReward = 27;
     static constexpr int kSoundSpin = 28;
     static constexpr float kLabelRadius = 0.36f;   // label distance from the centre, share of the wheel's width
+    static constexpr float kStripDegrees = 2.5f;   // width of one strip of a slice
+    static constexpr float kDividerWidth = 6.0f;
+    static constexpr glm::vec4 kDividerColor{0.478f, 0.310f, 0.180f, 1.0f};  // woodDark
 
     tb::Handle<BaseUI> popup;                 // on the same object
     tb::Handle<tb::Button> PaidTurnButton;    // spin for a video
