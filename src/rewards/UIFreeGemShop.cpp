@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/EventDispatcher.h"
 #include "core/data/Language.h"
 #include "effects/EffectManager.h"
 #include "platform/base/Log.h"
@@ -19,10 +18,6 @@
 #include "ui/NotiManager.h"
 #include "ui/UIController.h"
 
-using Observer::EventDispatcher;
-using Observer::EventDispatcherExtension;
-using Observer::EventID;
-
 namespace {
 
 void PlaySound(int id) {
@@ -33,9 +28,7 @@ void PlaySound(int id) {
 
 std::string UIFreeGemShop::RewardText(int count) {
     const int shown = std::clamp(count, 0, kVideosForClaim);
-    std::string goal = LanguageManager::instance ? LanguageManager::instance->GetValueLanguage(LanguageId::FreeGemsProgress)
-                                                 : std::string();
-    return goal + "\n(" + std::to_string(shown) + " / " + std::to_string(kVideosForClaim) + ")";
+    return std::to_string(shown) + " / " + std::to_string(kVideosForClaim);
 }
 
 void UIFreeGemShop::Awake() {
@@ -53,7 +46,6 @@ void UIFreeGemShop::Awake() {
 }
 
 void UIFreeGemShop::OnEnable() {
-    EventDispatcher::Instance().RegisterListener<EventID::OnChangeLaguage>(this, &UIFreeGemShop::OnLanguageChanged);
     auto bind = [this](const tb::Handle<tb::Button>& handle, std::function<void()> action) {
         if (tb::Button* b = handle.Get()) bound_.emplace_back(handle, b->onClick.Add(std::move(action)));
     };
@@ -67,7 +59,6 @@ void UIFreeGemShop::OnEnable() {
 }
 
 void UIFreeGemShop::OnDisable() {
-    EventDispatcherExtension::RemoveListener<EventID::OnChangeLaguage>(this, &UIFreeGemShop::OnLanguageChanged);
     for (auto& [handle, handler] : bound_)
         if (tb::Button* b = handle.Get()) b->onClick.Remove(handler);
     bound_.clear();

@@ -1,7 +1,7 @@
 // The free gem page of the shop: every rewarded video watched from it pays
 // 10 gems, and once six rewarded videos have been watched anywhere in the
 // game ("AllAdCount") the claim button pays 100 gems and starts the count
-// again. The progress shows under the goal text of the language table.
+// again. The progress shows under the goal, a text of the language table.
 #pragma once
 #include <vector>
 
@@ -29,14 +29,14 @@ public:
     tb::Handle<tb::Button> rewardButton;    // the 100-gem claim
     tb::Handle<tb::Button> btnWatch;        // a video for 10 gems
     tb::Handle<tb::Button> btnClose;
-    tb::Handle<tb::Text> textRewardText;    // goal and progress
+    tb::Handle<tb::Text> textRewardText;    // the progress, under the goal (text 107)
     tb::Handle<tb::Button> btnTab;          // to the other page of the shop
     tb::Handle<BaseUI> otherPage;           // the gem shop, wired with the screens
     std::vector<tb::Handle<tb::GameObject>> tfAnim;  // pulsed in turn
     int id = 0;
     tb::Subscription disposable;
 
-    // "(n / 6)" under the goal text, n capped at 6.
+    // "n / 6", n capped at 6.
     static std::string RewardText(int count);
 
     void OnOpen();
@@ -53,6 +53,5 @@ public:
 
 private:
     void ShowProgress();
-    void OnLanguageChanged() { ShowProgress(); }
     std::vector<std::pair<tb::Handle<tb::Button>, int>> bound_;
 };

@@ -21,7 +21,6 @@ constexpr const char* kClaim = "Canvas/UIFreeGemShop/Popup/BtnClaim";
 constexpr const char* kFreeClose = "Canvas/UIFreeGemShop/Popup/BtnClose";
 constexpr const char* kWait = "Canvas/UIGemShop/Popup/PanelWait";
 constexpr const char* kChestVideo = "CanvasFarmPopup/UIRewardGem/Popup/BtnAds";
-constexpr const char* kGoal = "Watch 6 videos to get 100 gems";
 
 struct GemRewards : PlayedGame {
     void Start(int level, int videos) {
@@ -61,7 +60,7 @@ struct GemRewards : PlayedGame {
         WaitOutVideo();
         Wait(1.0);  // the next video loads once this one has closed
     }
-    std::string Progress(int n) { return std::string(kGoal) + "\n(" + std::to_string(n) + " / 6)"; }
+    std::string Progress(int n) { return std::to_string(n) + " / 6"; }
 };
 
 }  // namespace

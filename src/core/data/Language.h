@@ -46,7 +46,6 @@ inline constexpr int NotEnoughGems = 52;      // notice: not enough gems
 inline constexpr int PurchaseFailed = 63;     // notice: the purchase failed
 inline constexpr int CustomerNotEnough = 83;  // customer counter caption, some line short
 inline constexpr int NextOrderPrefix = 103;   // before the countdown to the next order
-inline constexpr int FreeGemsProgress = 107;  // the free gem shop's goal, above its progress
 inline constexpr int StoreUnavailable = 207;  // notice: this game has no store to buy from
-inline constexpr std::array<int, 13> UsedByCode = {19, 33, 34, 36, 43, 44, 50, 52, 63, 83, 103, 107, 207};
+inline constexpr std::array<int, 12> UsedByCode = {19, 33, 34, 36, 43, 44, 50, 52, 63, 83, 103, 207};
 }  // namespace LanguageId
