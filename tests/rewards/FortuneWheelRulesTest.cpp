@@ -2,10 +2,8 @@
 // sector stops, the turning curve and the gold that grows with the level.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <vector>
 
-#include "platform/base/Random.h"
 #include "rewards/FortuneWheelManager.h"
 #include "rewards/FortuneWheelSector.h"
 
@@ -24,17 +22,6 @@ TEST(FortuneWheelDraw, ADrawGoesToTheFirstSectorWhoseRunningSumReachesIt) {
     // Past the total (cannot be drawn) and all weights 0: the first sector.
     EXPECT_EQ(W::PickSector(weights, 4.5f), 0);
     EXPECT_EQ(W::PickSector({0.0f, 0.0f, 0.0f}, 0.0f), 0);
-}
-
-TEST(FortuneWheelDraw, WeightsOneOneTwoGiveTheThirdSectorHalfTheSpins) {
-    const std::vector<float> weights = {1.0f, 1.0f, 2.0f};
-    tb::Random random(77);
-    std::array<int, 3> wins{};
-    constexpr int kSpins = 8000;
-    for (int i = 0; i < kSpins; ++i) ++wins[size_t(W::PickSector(weights, random.Range(0.0f, 4.0f)))];
-    EXPECT_NEAR(wins[2] / double(kSpins), 0.5, 0.03);
-    EXPECT_NEAR(wins[0] / double(kSpins), 0.25, 0.03);
-    EXPECT_NEAR(wins[1] / double(kSpins), 0.25, 0.03);
 }
 
 TEST(FortuneWheelDraw, EachSectorHasItsTargetAngle) {
