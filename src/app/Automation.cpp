@@ -10,6 +10,7 @@
 #include "app/StateTrees.h"
 #include "app/StateStorage.h"
 #include "app/StatePens.h"
+#include "app/StateRewards.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -415,6 +416,7 @@ nlohmann::ordered_json Automation::State() {
     DescribeStorage(engine, catalogue_, facilities);
     r["facilities"] = std::move(facilities);
     r["orders"] = DescribeOrders(engine);
+    DescribeRewards(engine, r);
     const int mission = PlayerPrefSave::IdMissionCurrent();
     const auto& missions = catalogue_.dataMission.listMission;
     if (mission >= 0 && size_t(mission) < missions.size()) {

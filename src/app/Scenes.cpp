@@ -23,6 +23,7 @@
 #include "player/UILevelUp.h"
 #include "rewards/UIRewardGold.h"
 #include "rewards/RewardPrefabs.h"
+#include "rewards/RewardScreens.h"
 
 #include "core/DataManager.h"
 #include "core/EventDispatcher.h"
@@ -62,6 +63,7 @@ void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue) {
     auto& ads = scene.CreateObject("AdController");
     ads.AddComponent<tb::SimulatedAdService>();
     ads.AddComponent<AdController>();
+    BuildPurchaseService(scene);
 
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
@@ -127,6 +129,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     RegisterGameUiComponents(loader);
     UILevelUp::RegisterLayout(loader);
     UIRewardGold::RegisterLayout(loader);
+    RegisterRewardUiComponents(loader);
     UIMission::RegisterLayout(loader);
     UIOder::RegisterLayout(loader);
     UITree::RegisterLayout(loader);

@@ -222,6 +222,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     LoadScreen(screens, "reward_gold", popupObject);
     LoadScreen(screens, "tree", popupObject);
     LoadScreen(screens, "buy_more_product", popupObject);
+    LoadScreen(screens, "reward_gem", popupObject);
     return out;
 }
 

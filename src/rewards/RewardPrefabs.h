@@ -1,6 +1,6 @@
 // The rewards subsystem's prefab: "chest_place", the fixed spot of the map
-// chest. Builds ChestOnMap (its zone) and under it Chest, the body that hops
-// (the model's lid part opens).
+// chest. Puts ChestManager on the place, builds ChestOnMap (its zone) and
+// under it Chest, the body that hops (its animator opens the model's lid).
 #pragma once
 
 class LayoutContext;

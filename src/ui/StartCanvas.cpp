@@ -13,6 +13,7 @@
 #include "ui/UIController.h"
 #include "ui/UIMain.h"
 #include "ui/UiLayouts.h"
+#include "rewards/RewardScreens.h"
 
 void BuildStartCanvas(tb::Scene& scene, const Catalogue& catalogue) {
     // Before the canvas, so every label finds its texts when it wakes.
@@ -30,10 +31,12 @@ void BuildStartCanvas(tb::Scene& scene, const Catalogue& catalogue) {
     // the settings over it, notices over every popup, the loading screen on top.
     tb::UiLayoutLoader loader;
     RegisterGameUiComponents(loader);
+    RegisterRewardUiComponents(loader);
     tb::GameObject& hud = LoadScreen(loader, "hud", canvasObject);
     tb::GameObject& settingsButton = LoadScreen(loader, "settings_button", canvasObject);
     tb::GameObject& rainOffer = LoadScreen(loader, "rain_offer", canvasObject);
     tb::GameObject& harvestOffer = LoadScreen(loader, "harvest_offer", canvasObject);
+    BuildRewardScreens(loader, canvasObject, hud);
     tb::GameObject& settings = LoadScreen(loader, "settings", canvasObject);
     LoadScreen(loader, "notice", canvasObject);
     LoadScreen(loader, "loading", canvasObject);

@@ -36,6 +36,7 @@ struct LanguageData {
 // Entry numbers the game's code uses directly (the rest are named by data).
 namespace LanguageId {
 inline constexpr int LevelPrefix = 33;        // before a level number on locked lots and machine rows
+inline constexpr int Free = 19;               // the free wheel spin, when it is there
 inline constexpr int VideoNotCompleted = 34;  // notice: the rewarded video's reward was not earned
 inline constexpr int OrderNotReady = 36;      // notice: the order cannot be completed yet
 inline constexpr int CustomerSell = 43;       // customer counter caption, every line covered
@@ -45,5 +46,6 @@ inline constexpr int NotEnoughGems = 52;      // notice: not enough gems
 inline constexpr int PurchaseFailed = 63;     // notice: the purchase failed
 inline constexpr int CustomerNotEnough = 83;  // customer counter caption, some line short
 inline constexpr int NextOrderPrefix = 103;   // before the countdown to the next order
-inline constexpr std::array<int, 10> UsedByCode = {33, 34, 36, 43, 44, 50, 52, 63, 83, 103};
+inline constexpr int StoreUnavailable = 211;  // notice: this game has no store to buy from
+inline constexpr std::array<int, 12> UsedByCode = {19, 33, 34, 36, 43, 44, 50, 52, 63, 83, 103, 211};
 }  // namespace LanguageId
