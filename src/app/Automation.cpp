@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
+#include "app/StateCustomers.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -407,6 +408,7 @@ nlohmann::ordered_json Automation::State() {
                                   {"price", round3(lot->price)}});
     }
     r["facilities"] = std::move(facilities);
+    r["customers"] = DescribeCustomers(engine);
     const int mission = PlayerPrefSave::IdMissionCurrent();
     const auto& missions = catalogue_.dataMission.listMission;
     if (mission >= 0 && size_t(mission) < missions.size()) {

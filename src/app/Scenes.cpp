@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "commerce/CommercePrefabs.h"
+#include "commerce/UICustomer.h"
 #include "commerce/UIMission.h"
 #include "core/layout/LayoutContext.h"
 #include "core/layout/LayoutLoader.h"
@@ -124,6 +125,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UILevelUp::RegisterLayout(loader);
     UIRewardGold::RegisterLayout(loader);
     UIMission::RegisterLayout(loader);
+    UICustomer::RegisterLayout(loader);
 }
 
 // The farm's objects and facilities come from its layout file; the avatar,
