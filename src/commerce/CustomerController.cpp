@@ -409,13 +409,13 @@ void CustomerController::Update() {
                     an->SetTrigger("actionrd");
                 }
             }
-            // Once standing, turn to face the counter as the spot does.
-            if (a && !a->pathPending() && !a->hasPath())
-                if (tb::GameObject* spot = targetWait.Get()) {
-                    a->updateRotation = false;
-                    const float t = std::min(1.0f, 6.0f * float(engine().time().deltaTime()));
-                    transform().SetRotation(glm::slerp(transform().rotation(), spot->transform().rotation(), t));
-                }
+            // At the spot (within a step of it, as neighbours nudge each
+            // other), turn to face the counter as the spot does.
+            if (tb::GameObject* spot = targetWait.Get()) {
+                if (a) a->updateRotation = false;
+                const float t = std::min(1.0f, 6.0f * float(engine().time().deltaTime()));
+                transform().SetRotation(glm::slerp(transform().rotation(), spot->transform().rotation(), t));
+            }
             break;
         }
         case StatusCustomer::Move: {
