@@ -1,5 +1,7 @@
 #include "app/StateCustomers.h"
 
+#include <glm/trigonometric.hpp>
+
 #include <cmath>
 
 #include "commerce/CustomerController.h"
@@ -24,11 +26,16 @@ json DescribeCustomers(tb::Engine&) {
                                   {"need", line.countNeed},
                                   {"have", PlayerPrefSave::GetTotalProduct(line.idProduct)}});
         const glm::vec3 p = c->transform().position();
+        // Degrees about the vertical, 0 along +Z, 90 along +X, as the avatar's.
+        const glm::vec3 f = c->transform().forward();
+        double facing = std::round(glm::degrees(std::atan2(double(f.x), double(f.z))) * 10.0) / 10.0;
+        if (facing < 0.0) facing += 360.0;
         out.push_back(json{{"name", c->nameChar},
                            {"object", g->name()},
                            {"spot", manager->SpotOf(*g)},
                            {"status", CustomerController::StatusName(c->currentStatusCustomer)},
                            {"position", json::array({round3(p.x), round3(p.y), round3(p.z)})},
+                           {"facing", facing},
                            {"gold", round3(c->oder.gold)},
                            {"exp", round3(c->oder.exp)},
                            {"complete", c->completeOder},
