@@ -11,6 +11,7 @@
 #include "app/StateStorage.h"
 #include "app/StatePens.h"
 #include "app/StateRewards.h"
+#include "app/StateCustomers.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -417,6 +418,7 @@ nlohmann::ordered_json Automation::State() {
     r["facilities"] = std::move(facilities);
     r["orders"] = DescribeOrders(engine);
     DescribeRewards(engine, r);
+    r["customers"] = DescribeCustomers(engine);
     const int mission = PlayerPrefSave::IdMissionCurrent();
     const auto& missions = catalogue_.dataMission.listMission;
     if (mission >= 0 && size_t(mission) < missions.size()) {

@@ -4,6 +4,7 @@
 
 #include "commerce/CommercePrefabs.h"
 #include "commerce/UIBuyMoreProduct.h"
+#include "commerce/UICustomer.h"
 #include "commerce/UIMission.h"
 #include "commerce/UIOder.h"
 #include "core/layout/LayoutContext.h"
@@ -135,6 +136,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UITree::RegisterLayout(loader);
     UIStorageHouse::RegisterLayout(loader);
     UIBuyMoreProduct::RegisterLayout(loader);
+    UICustomer::RegisterLayout(loader);
 }
 
 // The farm's objects and facilities come from its layout file; the avatar,

@@ -1,7 +1,7 @@
-// A delivery order and the rules that make one: its lines are drawn from
-// the products the player can make at their level, sized to what the farm
-// turns out of each in the slot's number of seconds, and priced from the
-// catalogue. Shared by the order board and its cards.
+// A delivery order or a customer's wish: the product lines asked for and
+// what they pay. The order board draws its orders here: lines from the
+// products the player can make at their level, sized to what the farm turns
+// out of each in the slot's number of seconds, and priced from the catalogue.
 #pragma once
 #include <map>
 #include <string>

@@ -223,6 +223,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     LoadScreen(screens, "tree", popupObject);
     LoadScreen(screens, "buy_more_product", popupObject);
     LoadScreen(screens, "reward_gem", popupObject);
+    LoadScreen(screens, "customer", popupObject);
     return out;
 }
 
