@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
+#include "app/StateMachines.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -393,6 +394,7 @@ nlohmann::ordered_json Automation::State() {
                                   {"product", field.idProduct},
                                   {"tiles", std::move(tiles)}});
     }
+    DescribeMachines(engine, facilities);
     // Locked lots and the lots already bought, with what is still due.
     std::vector<UnlockItem*> lots;
     for (const auto& scene : engine.scenes().loadedScenes())

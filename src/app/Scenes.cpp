@@ -18,6 +18,7 @@
 #include "player/PlayerPrefabs.h"
 #include "player/UILevelUp.h"
 #include "rewards/UIRewardGold.h"
+#include "farm/UIMachine.h"
 #include "rewards/RewardPrefabs.h"
 
 #include "core/DataManager.h"
@@ -123,6 +124,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     RegisterGameUiComponents(loader);
     UILevelUp::RegisterLayout(loader);
     UIRewardGold::RegisterLayout(loader);
+    UIMachine::RegisterLayout(loader);
     UIMission::RegisterLayout(loader);
 }
 

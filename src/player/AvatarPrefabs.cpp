@@ -210,6 +210,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     popupCanvas.SetSortingOrder(10);
     LoadScreen(screens, "level_up", popupObject);
     LoadScreen(screens, "reward_gold", popupObject);
+    LoadScreen(screens, "machine", popupObject);
     return out;
 }
 
