@@ -130,3 +130,31 @@ TEST_F(MachineScenarioTest, AQueueLeftBehindHasMovedOnWhenThePlayerComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineScenarioTest, TheTutorialCollectionClosesThePopup) {
+    // Mission 5 (take the bread out) with a loaf left ready in the bakery.
+    store.SetInt("CountPlayGame", 3);
+    store.SetInt("LevelCurrent", 2);
+    store.SetInt("IdMissionCurrent", 5);
+    store.SetInt("UnlockItemMachine_Bakery", 1);
+    store.SetInt("Language", 0);
+    store.SetText("statusProduct03.511", "harvest");
+    Play();
+    Do(R"({"cmd":"ads","policy":"close"})");
+    Arrive();
+    ASSERT_EQ(Statuses(Facility("Bakery", "machine")), (std::vector<std::string>{"harvest", "none", "none"}));
+    WalkUp();
+    ASSERT_TRUE(Shows(Row(0, "Unlock/BtnHarvest")));
+    Click(Row(0, "Unlock/BtnHarvest"));
+    Wait(1.0);
+    EXPECT_FALSE(Shows(Row(0, "Unlock/Name"))) << "the popup stayed open";
+    const nlohmann::json state = State();
+    EXPECT_EQ(state["stock"][std::to_string(kBread)], 1);
+    EXPECT_GT(state["mission"].get<int>(), 5);
+    // The fixed 65 of the collection took the player from level 2 to 3.
+    EXPECT_EQ(state["level"], 3);
+}
+
+}  // namespace
