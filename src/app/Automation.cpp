@@ -12,6 +12,7 @@
 #include "app/StatePens.h"
 #include "app/StateRewards.h"
 #include "app/StateCustomers.h"
+#include "app/StateMachines.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -401,6 +402,7 @@ nlohmann::ordered_json Automation::State() {
     }
     AddTreeFacilities(engine, facilities);
     AddPenFacilities(engine, facilities);
+    DescribeMachines(engine, facilities);
     // Locked lots and the lots already bought, with what is still due.
     std::vector<UnlockItem*> lots;
     for (const auto& scene : engine.scenes().loadedScenes())

@@ -23,6 +23,7 @@
 #include "player/PlayerPrefabs.h"
 #include "player/UILevelUp.h"
 #include "rewards/UIRewardGold.h"
+#include "farm/UIMachine.h"
 #include "rewards/RewardPrefabs.h"
 #include "rewards/RewardScreens.h"
 
@@ -131,6 +132,7 @@ void RegisterFarmScreens(tb::UiLayoutLoader& loader) {
     UILevelUp::RegisterLayout(loader);
     UIRewardGold::RegisterLayout(loader);
     RegisterRewardUiComponents(loader);
+    UIMachine::RegisterLayout(loader);
     UIMission::RegisterLayout(loader);
     UIOder::RegisterLayout(loader);
     UITree::RegisterLayout(loader);

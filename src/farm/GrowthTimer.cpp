@@ -90,6 +90,7 @@ GrowthTimer& GrowthTimer::Create(tb::Canvas& canvas, tb::GameObject& worldTarget
     tb::Image& picture = Box(root, "Icon", iconCentre, {kIconSize - 22.0f, kIconSize - 22.0f}, kWhite, 0.0f);
     picture.sprite = icon;
     picture.preserveAspect = true;
+    timer.icon = &picture;
 
     // The rain badge sits over the pill's right end, like a notice badge.
     tb::Image& badge = Box(root, "RainBadge", {kWidth * 0.5f - 8.0f, kHeight * 0.5f - 4.0f},
@@ -107,6 +108,10 @@ GrowthTimer& GrowthTimer::Create(tb::Canvas& canvas, tb::GameObject& worldTarget
 
 void GrowthTimer::SetSecondsLeft(float seconds) {
     if (tb::Text* t = label.Get()) t->text = CurrencyManager::ConvertTime(int(std::ceil(std::max(0.0f, seconds))));
+}
+
+void GrowthTimer::SetIcon(const std::string& sprite) {
+    if (tb::Image* i = icon.Get()) i->sprite = sprite;
 }
 
 void GrowthTimer::OnEnable() {

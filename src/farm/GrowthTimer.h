@@ -32,6 +32,7 @@ public:
     tb::Handle<tb::Image> fill;         // the bar (fill amount 0..1)
     tb::Handle<tb::Text> label;         // the time left
     tb::Handle<tb::GameObject> rainBadge;  // shown while it rains
+    tb::Handle<tb::Image> icon;            // the picture at the pill's left end
 
     // A pill under `canvas` (inactive, drawn under the canvas's later
     // children from index `siblingIndex`), following `worldTarget`.
@@ -40,6 +41,8 @@ public:
 
     // Shows the seconds left in the short time form ("1m 5s").
     void SetSecondsLeft(float seconds);
+    // Changes the picture (a machine shows the product of the run going).
+    void SetIcon(const std::string& sprite);
 
     void OnEnable() override;
     void LateUpdate() override;

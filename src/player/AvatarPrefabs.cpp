@@ -224,6 +224,7 @@ FarmCanvas BuildFarmCanvas(tb::Scene& scene, const tb::UiLayoutLoader& screens, 
     LoadScreen(screens, "buy_more_product", popupObject);
     LoadScreen(screens, "reward_gem", popupObject);
     LoadScreen(screens, "customer", popupObject);
+    LoadScreen(screens, "machine", popupObject);
     return out;
 }
 

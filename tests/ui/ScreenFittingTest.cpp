@@ -224,6 +224,23 @@ struct TextFitTest : uitest::GameFixture {
             texts = {"8888/8888"};
         } else if (path.find("UIStorageHouse/") != std::string::npos && ends("/Count")) {
             texts = {"8888"};
+        } else if (ends("UIMachine/Popup/Title/Text")) {
+            for (int id = 132; id <= 138; ++id) texts.push_back(language.GetValueLanguage(id));
+        } else if (path.find("UIMachine/Popup/Row_") != std::string::npos) {
+            if (ends("Unlock/Name")) {
+                for (const ItemProduct& p : catalogue.dataProduct.listProduct)
+                    texts.push_back(language.GetValueLanguage(p.idLanguage));
+            } else if (ends("Lock/Text")) {
+                texts = {language.GetValueLanguage(LanguageId::LevelPrefix) + " 88"};
+            } else if (ends("Count")) {
+                texts = {"999/4"};
+            } else if (ends("BtnInProduce/Time")) {
+                texts = {CurrencyManager::ConvertTime(86399), CurrencyManager::ConvertTime(3599)};
+            } else if (ends("BtnUseGem/Price")) {
+                texts = {"1000"};
+            } else if (!label.text.empty()) {
+                texts.push_back(label.text);
+            }
         } else if (ends("Level/Bar/Track/Text")) {
             texts = {"88888/88888"};
         } else if (!label.text.empty()) {
