@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
+#include "app/StateDecor.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -418,6 +419,7 @@ nlohmann::ordered_json Automation::State() {
     }
     r["raining"] = WeatherManager::instance != nullptr && WeatherManager::instance->isRaining;
     r["autoHarvest"] = AutoHarvestManager::instance != nullptr && AutoHarvestManager::instance->isAuto;
+    r["decorRoom"] = DescribeDecorRoom(catalogue_);
     if (tb::SceneView* view = game_->view()) {
         const tb::RenderStats& stats = view->FrameStats();
         r["render"] = json{{"drawCalls", stats.drawCalls},
