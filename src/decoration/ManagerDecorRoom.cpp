@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 #include "core/SCR_Pool.h"
 #include "decoration/AnimAppearDeco.h"
@@ -41,6 +42,8 @@ void ManagerDecorRoom::Awake() {
     SCR_Pool::Flush();
     if (!camOpen) camOpen = gameObject().Find("CamOpen");
     if (!camClose) camClose = gameObject().Find("CamClose");
+    if (tb::GameObject* cam = camOpen.Get()) openTurn_ = cam->transform().localRotation();
+    if (tb::GameObject* cam = camClose.Get()) closeTurn_ = cam->transform().localRotation();
     for (tb::GameObject* cam : {camOpen.Get(), camClose.Get()}) {
         if (!cam || cam->GetComponent<tb::VirtualCamera>()) continue;
         auto& v = cam->AddComponent<tb::VirtualCamera>();
@@ -49,9 +52,13 @@ void ManagerDecorRoom::Awake() {
         v.blendIn = tb::CameraBlend{tb::BlendStyle::EaseInOut, 1.0f};
         v.lens.nearClip = 0.1f;
     }
-    if (!gameObject().GetComponent<tb::CameraBrain>()) gameObject().AddComponent<tb::CameraBrain>();
+    // The brain moves its own object to the shot, so it lives on one of its
+    // own, never on the set-ups' parent.
+    auto& rig = gameObject().scene().CreateObject("RoomCamera");
+    brain_ = &rig.AddComponent<tb::CameraBrain>();
+    // At the scene's root, unturned: a copy keeps its template's rotation,
+    // so a template under the turned room would face the wrong way.
     auto& holder = gameObject().scene().CreateObject("DecoTemplates");
-    holder.SetParent(&gameObject(), false);
     holder.SetActive(false);
     templates_ = &holder;
     if (tb::SceneView* view = engine().GetService<tb::SceneView>()) {
@@ -74,13 +81,21 @@ tb::GameObject* ManagerDecorRoom::Template(const std::string& model) {
 void ManagerDecorRoom::ShowCamera(tb::GameObject* cam, bool live, float fov) {
     if (!cam) return;
     if (auto* v = cam->GetComponent<tb::VirtualCamera>()) v->lens.fieldOfView = fov;
+    // The set-ups are framed for a phone held upright. With the panel open
+    // only the top of the picture shows the room, so under a narrower lens
+    // the open set-up tilts up by half the difference and the back wall
+    // stays where it was framed; the closed one shows the whole picture.
+    const bool open = cam == camOpen.Get();
+    const glm::quat authored = open ? openTurn_ : closeTurn_;
+    const float lift = open ? glm::radians((FieldOfViewFor(kFramedAspect) - fov) * 0.5f) : 0.0f;
+    cam->transform().SetLocalRotation(authored * glm::angleAxis(-lift, glm::vec3(1.0f, 0.0f, 0.0f)));
     if (cam->activeSelf() != live) cam->SetActive(live);
 }
 
 void ManagerDecorRoom::Update() {
     const bool open = UIDecoController::instance && UIDecoController::instance->isOpening;
     float aspect = 0.0f;
-    if (tb::CameraBrain* brain = gameObject().GetComponent<tb::CameraBrain>())
+    if (tb::CameraBrain* brain = brain_.Get())
         if (brain->viewportHeight() > 0) aspect = float(brain->viewportWidth()) / float(brain->viewportHeight());
     const float fov = FieldOfViewFor(aspect);
     ShowCamera(camOpen.Get(), open, fov);

@@ -7,6 +7,7 @@
 // so the room is framed edge to edge at any window shape.
 // It also keeps the decorations' model templates the slots take copies of.
 #pragma once
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 #include "platform/scene/GameObject.h"
 
 namespace tb {
-class VirtualCamera;
+class CameraBrain;
 }
 
 class ManagerDecorRoom : public tb::Component {
@@ -26,14 +27,15 @@ public:
 
     // Lens: the vertical field of view on wide screens, and the narrowest
     // horizontal one any screen gets (portrait screens see more height).
-    static constexpr float kFieldOfView = 50.0f;
-    static constexpr float kMinHorizontalFov = 72.0f;
+    static constexpr float kFieldOfView = 58.0f;
+    static constexpr float kMinHorizontalFov = 66.0f;
     static constexpr float kMaxFieldOfView = 100.0f;
+    static constexpr float kFramedAspect = 9.0f / 16.0f;  // the shape the set-ups are framed for
 
     tb::Handle<tb::GameObject> camOpen, camClose;
 
     // The template of a decoration model (made on first use, kept inactive
-    // under the manager); null without a model name.
+    // at the room's root); null without a model name.
     tb::GameObject* Template(const std::string& model);
     // The vertical field of view for a picture of this width / height.
     static float FieldOfViewFor(float aspect);
@@ -47,5 +49,7 @@ public:
 private:
     void ShowCamera(tb::GameObject* cam, bool live, float fov);
     tb::Handle<tb::GameObject> templates_;
+    tb::Handle<tb::CameraBrain> brain_;
+    glm::quat openTurn_{1, 0, 0, 0}, closeTurn_{1, 0, 0, 0};  // the set-ups' turns as laid out  // on the room's camera object
     std::optional<tb::Environment> outside_;  // the light before the room took over
 };
