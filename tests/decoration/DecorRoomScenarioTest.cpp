@@ -63,6 +63,13 @@ struct DecorRoomScenario : PlayedGame {
         const NotiManager* noti = NotiManager::instance;
         return drawn && noti && noti->txtDes.Get() && noti->txtDes.Get()->text == text;
     }
+    bool CameraLive(const std::string& name) {
+        const json objects = Do(json{{"cmd", "objects"}, {"name", name}})["objects"];
+        for (const json& o : objects)
+            if (o["path"] == "ManagerDecorRoom/" + name) return o["active"] == true;
+        ADD_FAILURE() << "no camera set-up " << name;
+        return false;
+    }
     // Decoration models shown under a slot's anchor.
     int ModelsUnder(const std::string& slot) {
         int n = 0;
@@ -126,6 +133,14 @@ TEST_F(DecorRoomScenario, BuysWithGemsRefusesAShortfallAndShowsOnlyThePickedMode
     EXPECT_EQ(ModelsUnder("Slot_Table"), 1);
     // Entering flips the panel: open the first time, closed the second.
     EXPECT_EQ(Room()["shopOpen"], false);
+    EXPECT_FALSE(CameraLive("CamOpen"));
+    EXPECT_TRUE(CameraLive("CamClose"));
+    // The camera set-up follows the toggle in the frame it is pressed.
+    ASSERT_TRUE(Click("Canvas/UIDecor/GroupButton/BtnOpen")["ok"]);
+    Do(json{{"cmd", "frames"}, {"n", 1}});
+    EXPECT_EQ(Room()["shopOpen"], true);
+    EXPECT_TRUE(CameraLive("CamOpen"));
+    EXPECT_FALSE(CameraLive("CamClose"));
 }
 
 TEST_F(DecorRoomScenario, AVideoDecorationIsOwnedAfterItsLastVideoAndPickingSwapsTheModel) {
@@ -181,6 +196,8 @@ TEST_F(DecorRoomScenario, IncomeKeepsCountingAcrossARestartCapsAtSixHoursAndIsCl
     Do("{\"cmd\":\"restart\"}");
     Arrive();
     json room = Room();
+    EXPECT_EQ(room["slots"][0]["owned"], json::array({0}));  // kept by the save
+    EXPECT_EQ(room["slots"][0]["current"], 0);
     EXPECT_EQ(room["full"], false);
     EXPECT_NEAR(room["idleGems"].get<double>(), 0.07 * 120, 0.05);  // (0.05 + 0.02) x 120 minutes
     EXPECT_NEAR(room["rate"].get<double>(), 0.07, 1e-6);
