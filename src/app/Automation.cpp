@@ -13,6 +13,7 @@
 #include "app/StateRewards.h"
 #include "app/StateCustomers.h"
 #include "app/StateMachines.h"
+#include "app/StateDecor.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -432,6 +433,7 @@ nlohmann::ordered_json Automation::State() {
     }
     r["raining"] = WeatherManager::instance != nullptr && WeatherManager::instance->isRaining;
     r["autoHarvest"] = AutoHarvestManager::instance != nullptr && AutoHarvestManager::instance->isAuto;
+    r["decorRoom"] = DescribeDecorRoom(catalogue_);
     if (tb::SceneView* view = game_->view()) {
         const tb::RenderStats& stats = view->FrameStats();
         r["render"] = json{{"drawCalls", stats.drawCalls},

@@ -12,6 +12,7 @@
 #include "core/layout/PrefabRegistry.h"
 #include "core/layout/PrefabValues.h"
 #include "decoration/DecorationPrefabs.h"
+#include "decoration/DecorationScreens.h"
 #include "effects/EffectPrefabs.h"
 #include "farm/FarmPrefabs.h"
 #include "farm/UITree.h"
@@ -70,6 +71,7 @@ void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue) {
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
     BuildStartCanvas(scene, catalogue);
+    if (tb::GameObject* canvas = scene.FindRoot("Canvas")) BuildDecorShop(*canvas);
     BuildAdOverlay(scene);
 }
 
@@ -158,4 +160,7 @@ void BuildFarmScene(tb::Scene& scene) {
     AddZoneMarkers(scene);
 }
 
-void BuildDecorRoomScene(tb::Scene& scene) { LoadSceneLayout(scene, "decor_room.json"); }
+void BuildDecorRoomScene(tb::Scene& scene) {
+    BuildEffectManager(scene);  // the decorations' sparkles and the claimed gems' flying number
+    LoadSceneLayout(scene, "decor_room.json");
+}

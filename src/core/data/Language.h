@@ -47,5 +47,9 @@ inline constexpr int PurchaseFailed = 63;     // notice: the purchase failed
 inline constexpr int CustomerNotEnough = 83;  // customer counter caption, some line short
 inline constexpr int NextOrderPrefix = 103;   // before the countdown to the next order
 inline constexpr int StoreUnavailable = 211;  // notice: this game has no store to buy from
-inline constexpr std::array<int, 12> UsedByCode = {19, 33, 34, 36, 43, 44, 50, 52, 63, 83, 103, 211};
+inline constexpr int UnlockAtLevel = 104;     // before the level on a locked decoration card
+inline constexpr int IdleEarned = 105;        // before the idle gems waiting in the decoration room
+inline constexpr int IdleFull = 106;          // the idle income period is over
+inline constexpr int PerMinuteShort = 212;    // after the idle income rate: "/min"
+inline constexpr std::array<int, 16> UsedByCode = {19, 33, 34, 36, 43, 44, 50, 52, 63, 83, 103, 104, 105, 106, 211, 212};
 }  // namespace LanguageId
