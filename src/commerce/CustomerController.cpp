@@ -30,6 +30,7 @@
 #include "player/PlayerController.h"
 #include "rewards/AdController.h"
 #include "ui/AudioManager.h"
+#include "ui/StockMark.h"
 #include "ui/UIController.h"
 
 using Observer::EventDispatcher;
@@ -354,6 +355,7 @@ void CustomerController::RefreshLines() {
                 if (!picture) picture = icon->GetComponent<tb::Image>();
                 const ItemProduct* p = data ? data->Product(line.idProduct) : nullptr;
                 if (picture) picture->sprite = p ? p->icon : std::string();
+                StockMark::Apply(*icon, stock >= line.countNeed);
             }
             if (row->childCount() > 1)
                 if (tb::Text* t = row->GetChild(1)->GetComponent<tb::Text>()) {

@@ -20,6 +20,7 @@
 #include "ui/BaseUI.h"
 #include "ui/LanguageManager.h"
 #include "ui/NotiManager.h"
+#include "ui/StockMark.h"
 #include "ui/UIController.h"
 
 using Observer::EventDispatcher;
@@ -72,11 +73,13 @@ void ItemOder::SetInfo(const Oder& o) {
         row->SetActive(true);
         const ItemOderNeed& line = o.ProductNeed[i];
         const int have = PlayerPrefSave::GetTotalProduct(line.idProduct);
-        if (tb::GameObject* icon = row->GetChild(0))
+        if (tb::GameObject* icon = row->GetChild(0)) {
             if (auto* image = icon->GetComponent<tb::Image>()) {
                 const ItemProduct* p = data ? data->Product(line.idProduct) : nullptr;
                 image->sprite = p ? p->icon : std::string();
             }
+            StockMark::Apply(*icon, have >= needs.at(line.idProduct));
+        }
         if (tb::GameObject* label = row->GetChild(1))
             if (auto* text = label->GetComponent<tb::Text>()) {
                 text->text = fmt::format("{}/{}", have, line.countNeed);

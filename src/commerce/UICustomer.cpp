@@ -22,6 +22,7 @@
 #include "rewards/AdOverlay.h"
 #include "ui/BaseUI.h"
 #include "ui/CanvasHelper.h"
+#include "ui/StockMark.h"
 #include "ui/LanguageManager.h"
 
 using Observer::EventDispatcher;
@@ -84,6 +85,7 @@ void UICustomer::OnShowUICustomer(CustomerController* c) {
             tb::GameObject* row = list->GetChild(int(i));
             row->SetActive(true);
             const int stock = PlayerPrefSave::GetTotalProduct(line.idProduct);
+            if (row->childCount() > 0) StockMark::Apply(*row->GetChild(0), stock >= line.countNeed);
             if (row->childCount() > 0)
                 if (auto* image = row->GetChild(0)->GetComponent<tb::Image>()) {
                     const ItemProduct* product = data ? data->Product(line.idProduct) : nullptr;

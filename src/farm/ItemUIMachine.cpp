@@ -18,6 +18,7 @@
 #include "ui/AudioManager.h"
 #include "ui/BaseUI.h"
 #include "ui/LanguageManager.h"
+#include "ui/StockMark.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -157,7 +158,10 @@ void ItemUIMachine::UpdateInfo() {
         entry->SetActive(true);
         const ItemMaterial& m = line->itemMaterials[i];
         const ItemProduct* material = data->Product(m.id);
-        if (tb::Image* icon = ChildImage(*entry, 0)) icon->sprite = material ? material->icon : std::string();
+        if (tb::Image* icon = ChildImage(*entry, 0)) {
+            icon->sprite = material ? material->icon : std::string();
+            StockMark::Apply(icon->gameObject(), PlayerPrefSave::GetTotalProduct(m.id) >= m.totalNeed);
+        }
         if (tb::Text* count = ChildText(*entry, 1)) {
             const int stock = PlayerPrefSave::GetTotalProduct(m.id);
             count->text = std::to_string(stock) + "/" + std::to_string(m.totalNeed);

@@ -4,6 +4,10 @@
 #pragma once
 #include <string>
 
+namespace tb {
+class GameObject;
+}
+
 namespace StockMark {
 
 inline constexpr const char* kTick = "\u2713";
@@ -13,5 +17,9 @@ inline constexpr const char* kCross = "\u2717";
 bool Enabled();
 // `text` as it is shown: followed by a tick or a cross when the marks are on.
 std::string Count(const std::string& text, bool enough);
+// A tick or a cross in the bottom-right corner of a count's icon (made on
+// first use as its child "StockMark"), shown while the marks are on; the
+// count's own box keeps its size.
+void Apply(tb::GameObject& icon, bool enough);
 
 }  // namespace StockMark
