@@ -153,18 +153,10 @@ void AnimalController::BuildTimer() {
     if (objTimer) return;
     tb::GameObject* anchor = timerAnchor.Get();
     if (!anchor) return;
-    tb::Canvas* canvas = nullptr;
-    if (tb::GameObject* farmCanvas = gameObject().scene().FindRoot(kFarmCanvas))
-        canvas = farmCanvas->GetComponent<tb::Canvas>();
-    if (!canvas) {
-        if (const tb::UiSystem* ui = engine().GetService<tb::UiSystem>()) {
-            const auto all = ui->Canvases();
-            if (!all.empty()) canvas = all.front();
-        }
-    }
-    if (!canvas) return;
     const ItemProduct* product = Product();
-    GrowthTimer& timer = GrowthTimer::Create(*canvas, *anchor, product ? product->icon : std::string(), 1);
+    GrowthTimer* made = GrowthTimer::CreateOnFarm(*anchor, product ? product->icon : std::string());
+    if (!made) return;
+    GrowthTimer& timer = *made;
     objTimer = &timer.gameObject();
     imgTime = timer.fill.Get();
 }

@@ -31,7 +31,6 @@ namespace {
 
 constexpr const char* kPlayerTag = "MainPlayer";
 // The farm's own canvas (the joystick is its first child).
-constexpr const char* kFarmCanvas = "CanvasFarm";
 
 void PostAnim(StatusPlayer s) { EventDispatcher::Instance().PostEvent<EventID::OnChangeAnimPlayer>(s); }
 
@@ -121,19 +120,10 @@ void FieldController::BuildTimer() {
     if (objTimer) return;
     tb::GameObject* anchor = timerAnchor.Get();
     if (!anchor) return;
-    tb::Canvas* canvas = nullptr;
-    if (tb::GameObject* farmCanvas = gameObject().scene().FindRoot(kFarmCanvas))
-        canvas = farmCanvas->GetComponent<tb::Canvas>();
-    if (!canvas) {
-        if (const tb::UiSystem* ui = engine().GetService<tb::UiSystem>()) {
-            const auto all = ui->Canvases();
-            if (!all.empty()) canvas = all.front();
-        }
-    }
-    if (!canvas) return;
     const ItemProduct* product = Product();
-    // Under the action panel and the other panels, over the joystick.
-    GrowthTimer& timer = GrowthTimer::Create(*canvas, *anchor, product ? product->icon : std::string(), 1);
+    GrowthTimer* made = GrowthTimer::CreateOnFarm(*anchor, product ? product->icon : std::string());
+    if (!made) return;
+    GrowthTimer& timer = *made;
     objTimer = &timer.gameObject();
     imgTime = timer.fill.Get();
 }

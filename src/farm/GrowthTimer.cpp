@@ -9,7 +9,10 @@
 #include "platform/camera/VirtualCamera.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -42,6 +45,20 @@ tb::Image& Box(tb::GameObject& parent, const char* name, glm::vec2 centre, glm::
 }
 
 }  // namespace
+
+GrowthTimer* GrowthTimer::CreateOnFarm(tb::GameObject& worldTarget, const std::string& icon) {
+    tb::Canvas* canvas = nullptr;
+    if (tb::GameObject* farmCanvas = worldTarget.scene().FindRoot("CanvasFarm"))
+        canvas = farmCanvas->GetComponent<tb::Canvas>();
+    if (!canvas) {
+        if (const tb::UiSystem* ui = worldTarget.engine().GetService<tb::UiSystem>()) {
+            const auto all = ui->Canvases();
+            if (!all.empty()) canvas = all.front();
+        }
+    }
+    if (!canvas) return nullptr;
+    return &Create(*canvas, worldTarget, icon, 1);
+}
 
 GrowthTimer& GrowthTimer::Create(tb::Canvas& canvas, tb::GameObject& worldTarget, const std::string& icon,
                                  int siblingIndex) {

@@ -38,6 +38,10 @@ public:
     // children from index `siblingIndex`), following `worldTarget`.
     static GrowthTimer& Create(tb::Canvas& canvas, tb::GameObject& worldTarget, const std::string& icon,
                                int siblingIndex);
+    // The pill of a farm facility: on the farm's canvas (the first canvas
+    // when the scene has none of that name), under the action panel and the
+    // other panels and over the joystick. Null when there is no canvas.
+    static GrowthTimer* CreateOnFarm(tb::GameObject& worldTarget, const std::string& icon);
 
     // Shows the seconds left in the short time form ("1m 5s").
     void SetSecondsLeft(float seconds);

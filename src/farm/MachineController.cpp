@@ -31,7 +31,6 @@ using Observer::EventID;
 namespace {
 
 constexpr const char* kPlayerTag = "MainPlayer";
-constexpr const char* kFarmCanvas = "CanvasFarm";
 
 void PostChangeProduct() { EventDispatcher::Instance().PostEvent<EventID::OnChangeProduct>(); }
 
@@ -332,17 +331,9 @@ void MachineController::BuildTimer() {
     if (objTimer) return;
     tb::GameObject* anchor = timerAnchor.Get();
     if (!anchor) return;
-    tb::Canvas* canvas = nullptr;
-    if (tb::GameObject* farmCanvas = gameObject().scene().FindRoot(kFarmCanvas))
-        canvas = farmCanvas->GetComponent<tb::Canvas>();
-    if (!canvas) {
-        if (const tb::UiSystem* ui = engine().GetService<tb::UiSystem>()) {
-            const auto all = ui->Canvases();
-            if (!all.empty()) canvas = all.front();
-        }
-    }
-    if (!canvas) return;
-    GrowthTimer& timer = GrowthTimer::Create(*canvas, *anchor, std::string(), 1);
+    GrowthTimer* made = GrowthTimer::CreateOnFarm(*anchor, std::string());
+    if (!made) return;
+    GrowthTimer& timer = *made;
     timer.gameObject().SetName("MachineTimer");
     objTimer = &timer.gameObject();
     imgTime = timer.fill.Get();

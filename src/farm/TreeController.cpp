@@ -37,7 +37,6 @@ using Observer::EventID;
 namespace {
 
 constexpr const char* kPlayerTag = "MainPlayer";
-constexpr const char* kFarmCanvas = "CanvasFarm";
 
 void PostHidePanel() { EventDispatcher::Instance().PostEvent<EventID::OnShowUIAction>(MessageUIAction{}); }
 
@@ -120,19 +119,10 @@ void TreeController::BuildTimer() {
     if (objTimer) return;
     tb::GameObject* anchor = timerAnchor.Get();
     if (!anchor) return;
-    tb::Canvas* canvas = nullptr;
-    if (tb::GameObject* farmCanvas = gameObject().scene().FindRoot(kFarmCanvas))
-        canvas = farmCanvas->GetComponent<tb::Canvas>();
-    if (!canvas) {
-        if (const tb::UiSystem* ui = engine().GetService<tb::UiSystem>()) {
-            const auto all = ui->Canvases();
-            if (!all.empty()) canvas = all.front();
-        }
-    }
-    if (!canvas) return;
     const ItemProduct* product = Product();
-    // Under the action panel and the other panels, over the joystick.
-    GrowthTimer& timer = GrowthTimer::Create(*canvas, *anchor, product ? product->icon : std::string(), 1);
+    GrowthTimer* made = GrowthTimer::CreateOnFarm(*anchor, product ? product->icon : std::string());
+    if (!made) return;
+    GrowthTimer& timer = *made;
     objTimer = &timer.gameObject();
     imgTimer = timer.fill.Get();
 }

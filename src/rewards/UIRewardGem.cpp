@@ -27,46 +27,14 @@ using Observer::EventDispatcher;
 using Observer::EventDispatcherExtension;
 using Observer::EventID;
 
-void UIRewardGem::Awake() {
-    popup = gameObject().GetComponent<BaseUI>();
-    if (!canvasGroup) canvasGroup = gameObject().GetComponent<tb::CanvasGroup>();
-    if (BaseUI* p = popup.Get()) {
-        tb::UiEvent show, hide;
-        show.Add([this] { OnOpenPopup(); });
-        hide.Add([this] { OnClosePopup(); });
-        p->eventShow.push_back(std::move(show));
-        p->eventHide.push_back(std::move(hide));
+void UIRewardGem::Listen(bool on) {
+    if (on) {
+        EventDispatcher::Instance().RegisterListener<EventID::OnRewardGem>(this, &UIRewardGem::OnRewardGem);
+        EventDispatcher::Instance().RegisterListener<EventID::OnHideRewardGem>(this, &UIRewardGem::OnHideRewardGem);
+    } else {
+        EventDispatcherExtension::RemoveListener<EventID::OnRewardGem>(this, &UIRewardGem::OnRewardGem);
+        EventDispatcherExtension::RemoveListener<EventID::OnHideRewardGem>(this, &UIRewardGem::OnHideRewardGem);
     }
-}
-
-void UIRewardGem::Start() {
-    if (tb::GameObject* k = key.Get()) k->SetActive(CanvasHelper::IsPC());
-}
-
-void UIRewardGem::OnEnable() {
-    EventDispatcher::Instance().RegisterListener<EventID::OnRewardGem>(this, &UIRewardGem::OnRewardGem);
-    EventDispatcher::Instance().RegisterListener<EventID::OnHideRewardGem>(this, &UIRewardGem::OnHideRewardGem);
-    if (tb::GameObject* b = btnAds.Get())
-        if (auto* button = b->GetComponent<tb::Button>()) {
-            boundAds_ = button;
-            adsHandler_ = button->onClick.Add([this] { ButtonAds(); });
-        }
-    if (tb::Button* b = btnClose.Get()) {
-        boundClose_ = btnClose;
-        closeHandler_ = b->onClick.Add([this] {
-            if (BaseUI* p = popup.Get()) p->HidePopup(true);
-        });
-    }
-}
-
-void UIRewardGem::OnDisable() {
-    EventDispatcherExtension::RemoveListener<EventID::OnRewardGem>(this, &UIRewardGem::OnRewardGem);
-    EventDispatcherExtension::RemoveListener<EventID::OnHideRewardGem>(this, &UIRewardGem::OnHideRewardGem);
-    if (tb::Button* b = boundAds_.Get()) b->onClick.Remove(adsHandler_);
-    if (tb::Button* b = boundClose_.Get()) b->onClick.Remove(closeHandler_);
-    boundAds_.Reset();
-    boundClose_.Reset();
-    disposable.Dispose();
 }
 
 void UIRewardGem::OnRewardGem(tb::Transform* chest) {
@@ -125,15 +93,9 @@ void UIRewardGem::OnAdEnded(bool isEnded) {
 }
 
 void UIRewardGem::OnCloned(const tb::CloneMap& map) {
-    map.Remap(popup);
-    map.Remap(btnAds);
-    map.Remap(btnClose);
+    RemapShared(map);
     map.Remap(txtGem);
-    map.Remap(key);
-    map.Remap(canvasGroup);
     map.Remap(targetFx);
-    boundAds_.Reset();
-    boundClose_.Reset();
 }
 
 void UIRewardGem::RegisterLayout(tb::UiLayoutLoader& loader) {

@@ -4,7 +4,7 @@
 // chest one by one; the chest then goes away for its wait. The button
 // pulses while the offer is open, and Space watches on desktop.
 #pragma once
-#include "platform/scene/Component.h"
+#include "rewards/VideoOffer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Scheduler.h"
 
@@ -17,35 +17,26 @@ class Transform;
 class UiLayoutLoader;
 }  // namespace tb
 
-class UIRewardGem : public tb::Component {
+class UIRewardGem : public VideoOffer {
     TB_COMPONENT(UIRewardGem)
 public:
-    tb::Handle<BaseUI> popup;
-    tb::Subscription disposable;           // the button pulse while open
-    tb::Handle<tb::GameObject> btnAds;     // the watch-video button (pulsed)
-    tb::Handle<tb::Button> btnClose;
     tb::Handle<tb::Text> txtGem;           // the amount on offer
-    tb::Handle<tb::GameObject> key;        // the Space hint, desktop only
-    tb::Handle<tb::CanvasGroup> canvasGroup;
     int gem = 20;                          // on offer
     tb::Handle<tb::GameObject> targetFx;   // the chest: where the gems fly from
 
-    void ButtonAds();
+    void ButtonAds() override;
     void OnRewardGem(tb::Transform* chest);
     void OnHideRewardGem(tb::Transform* chest);
-    void OnOpenPopup();
-    void OnClosePopup();
+    void OnOpenPopup() override;
+    void OnClosePopup() override;
 
-    void Awake() override;
-    void Start() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
     void OnCloned(const tb::CloneMap& map) override;
     static void RegisterLayout(tb::UiLayoutLoader& loader);
 
+protected:
+    void Listen(bool on) override;
+
 private:
     void OnAdEnded(bool isEnded);
-    int adsHandler_ = 0, closeHandler_ = 0;
-    tb::Handle<tb::Button> boundAds_, boundClose_;
 };

@@ -26,46 +26,14 @@ using Observer::EventDispatcher;
 using Observer::EventDispatcherExtension;
 using Observer::EventID;
 
-void UIRewardGold::Awake() {
-    popup = gameObject().GetComponent<BaseUI>();
-    if (!canvasGroup) canvasGroup = gameObject().GetComponent<tb::CanvasGroup>();
-    if (BaseUI* p = popup.Get()) {
-        tb::UiEvent show, hide;
-        show.Add([this] { OnOpenPopup(); });
-        hide.Add([this] { OnClosePopup(); });
-        p->eventShow.push_back(std::move(show));
-        p->eventHide.push_back(std::move(hide));
+void UIRewardGold::Listen(bool on) {
+    if (on) {
+        EventDispatcher::Instance().RegisterListener<EventID::OnRewardGold>(this, &UIRewardGold::OnRewardGold);
+        EventDispatcher::Instance().RegisterListener<EventID::OnHideRewardGold>(this, &UIRewardGold::OnHideRewardGold);
+    } else {
+        EventDispatcherExtension::RemoveListener<EventID::OnRewardGold>(this, &UIRewardGold::OnRewardGold);
+        EventDispatcherExtension::RemoveListener<EventID::OnHideRewardGold>(this, &UIRewardGold::OnHideRewardGold);
     }
-}
-
-void UIRewardGold::Start() {
-    if (tb::GameObject* k = key.Get()) k->SetActive(CanvasHelper::IsPC());
-}
-
-void UIRewardGold::OnEnable() {
-    EventDispatcher::Instance().RegisterListener<EventID::OnRewardGold>(this, &UIRewardGold::OnRewardGold);
-    EventDispatcher::Instance().RegisterListener<EventID::OnHideRewardGold>(this, &UIRewardGold::OnHideRewardGold);
-    if (tb::GameObject* b = btnAds.Get())
-        if (auto* button = b->GetComponent<tb::Button>()) {
-            boundAds_ = button;
-            adsHandler_ = button->onClick.Add([this] { ButtonAds(); });
-        }
-    if (tb::Button* b = btnClose.Get()) {
-        boundClose_ = btnClose;
-        closeHandler_ = b->onClick.Add([this] {
-            if (BaseUI* p = popup.Get()) p->HidePopup(true);
-        });
-    }
-}
-
-void UIRewardGold::OnDisable() {
-    EventDispatcherExtension::RemoveListener<EventID::OnRewardGold>(this, &UIRewardGold::OnRewardGold);
-    EventDispatcherExtension::RemoveListener<EventID::OnHideRewardGold>(this, &UIRewardGold::OnHideRewardGold);
-    if (tb::Button* b = boundAds_.Get()) b->onClick.Remove(adsHandler_);
-    if (tb::Button* b = boundClose_.Get()) b->onClick.Remove(closeHandler_);
-    boundAds_.Reset();
-    boundClose_.Reset();
-    disposable.Dispose();
 }
 
 void UIRewardGold::OnRewardGold() {
@@ -129,14 +97,8 @@ void UIRewardGold::OnAdEnded(bool isEnded) {
 }
 
 void UIRewardGold::OnCloned(const tb::CloneMap& map) {
-    map.Remap(popup);
-    map.Remap(btnAds);
-    map.Remap(btnClose);
+    RemapShared(map);
     map.Remap(txtGold);
-    map.Remap(key);
-    map.Remap(canvasGroup);
-    boundAds_.Reset();
-    boundClose_.Reset();
 }
 
 void UIRewardGold::RegisterLayout(tb::UiLayoutLoader& loader) {

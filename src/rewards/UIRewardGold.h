@@ -3,7 +3,7 @@
 // (OnHideRewardGold). One rewarded video pays 250 gold per level; its
 // button pulses while the offer is open, and Space watches on desktop.
 #pragma once
-#include "platform/scene/Component.h"
+#include "rewards/VideoOffer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Scheduler.h"
 
@@ -15,40 +15,31 @@ class Text;
 class UiLayoutLoader;
 }  // namespace tb
 
-class UIRewardGold : public tb::Component {
+class UIRewardGold : public VideoOffer {
     TB_COMPONENT(UIRewardGold)
 public:
     static constexpr float kGoldPerLevel = 250.0f;
     static constexpr double kPulseSeconds = 3.5;
 
-    tb::Handle<BaseUI> popup;              // on the same object, found when it first runs
-    tb::Subscription disposable;           // the button pulse while open
-    tb::Handle<tb::GameObject> btnAds;     // the watch-video button (pulsed)
-    tb::Handle<tb::Button> btnClose;
     tb::Handle<tb::Text> txtGold;          // the amount on offer
-    tb::Handle<tb::GameObject> key;        // the Space hint, desktop only
-    tb::Handle<tb::CanvasGroup> canvasGroup;
     float gold = 0.0f;                     // on offer, set on open
 
-    void ButtonAds();
+    void ButtonAds() override;
     void OnRewardGold();
     void OnHideRewardGold();
-    void OnOpenPopup();
-    void OnClosePopup();
+    void OnOpenPopup() override;
+    void OnClosePopup() override;
 
-    void Awake() override;
-    void Start() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
     void OnCloned(const tb::CloneMap& map) override;
 
     // Teaches a screen loader the component's layout fields.
     static void RegisterLayout(tb::UiLayoutLoader& loader);
 
+protected:
+    void Listen(bool on) override;
+
 private:
     void OnAdEnded(bool isEnded);
     void Pulse();
-    int adsHandler_ = 0, closeHandler_ = 0;
-    tb::Handle<tb::Button> boundAds_, boundClose_;
 };
