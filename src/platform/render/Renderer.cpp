@@ -262,6 +262,7 @@ bool Renderer::Initialize(std::string& error) {
     wanted.msaaSamples = d.settings.msaaSamples;
     wanted.shadowMapSize = d.settings.shadowMapSize;
     wanted.shadowTaps = d.settings.shadowTaps;
+    wanted.depthPrepass = d.settings.depthPrepass;
     if (d.backend && !d.backend->Initialize(wanted, d.quality, error)) return false;
     d.initialized = true;
     return true;
