@@ -218,7 +218,7 @@ struct Renderer::Impl {
             const MeshBatch& b = plan.opaque[i];
             const int tris = meshTriangles[b.mesh];
             if (b.ViewCount() > 0) {
-                ++stats.drawCalls;
+                stats.drawCalls += quality.depthPrepass ? 2 : 1;  // the camera's depth first, then colour
                 stats.triangles += tris * static_cast<int>(b.ViewCount());
             }
             if (shadows && b.ShadowCount() > 0) {
