@@ -5,8 +5,8 @@
 //
 // Counters: the median wall time of a frame, the CPU time of the whole
 // process per frame (every thread: a software GL draws on all cores), and
-// the frame's draw calls and triangles. TB_BENCH_MSAA, TB_BENCH_SHADOW and
-// TB_BENCH_TAPS override the renderer's own choice, to compare settings.
+// the frame's draw calls and triangles. TB_BENCH_MSAA, TB_BENCH_SHADOW,
+// TB_BENCH_TAPS and TB_BENCH_PREPASS (1 or 0) override the renderer's own choice, to compare settings.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -69,6 +69,7 @@ struct FarmWorld {
         settings.msaaSamples = EnvInt("TB_BENCH_MSAA", -1);
         settings.shadowMapSize = EnvInt("TB_BENCH_SHADOW", 0);
         settings.shadowTaps = EnvInt("TB_BENCH_TAPS", 0);
+        settings.depthPrepass = EnvInt("TB_BENCH_PREPASS", -1);
         renderer = std::make_unique<tb::Renderer>(tb::RendererBackend::OpenGL, settings);
         if (!renderer->Initialize(error)) return;
         std::vector<std::string> errors;

@@ -48,6 +48,7 @@ flat out vec3 vSun;      // linear: what the sun adds where it is not shadowed
 flat out float vAlpha;
 out vec3 vWorld;
 out vec4 vShadow;
+invariant gl_Position;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
@@ -125,6 +126,7 @@ layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 uniform mat4 uLightViewProj;
+invariant gl_Position;  // the same depths as the lit program's, for the camera's depth pass
 void main() {
     gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
 }
@@ -321,9 +323,13 @@ public:
         quality.shadowMapSize = std::clamp(
             wanted.shadowMapSize > 0 ? wanted.shadowMapSize : (quality.softwareGl ? 1024 : 2048), 256, 8192);
         quality.shadowTaps = wanted.shadowTaps > 0 ? (wanted.shadowTaps <= 4 ? 4 : 9) : (quality.softwareGl ? 4 : 9);
+        // A CPU rasteriser pays for every shaded pixel, so the depth goes
+        // down first there; graphics hardware rejects hidden pixels itself.
+        quality.depthPrepass = wanted.depthPrepass >= 0 ? (wanted.depthPrepass > 0 ? 1 : 0) : (quality.softwareGl ? 1 : 0);
         quality_ = quality;
-        Log::Info("Renderer on {}: {}x multisampling, {} shadow map, {} shadow taps", name ? name : "?",
-                  quality.msaaSamples, quality.shadowMapSize, quality.shadowTaps);
+        Log::Info("Renderer on {}: {}x multisampling, {} shadow map, {} shadow taps{}", name ? name : "?",
+                  quality.msaaSamples, quality.shadowMapSize, quality.shadowTaps,
+                  quality.depthPrepass ? ", depth first" : "");
 
         const std::string litDefines = "#define SHADOW_TAPS " + std::to_string(quality.shadowTaps) + "\n";
         if (!(lit_ = Link(kLitVs, kLitFs, error, litDefines))) return false;
@@ -705,7 +711,24 @@ private:
         glUniform3fv(u_.fogColor, 1, glm::value_ptr(fogColor));
         float span = std::max(0.01f, env.fog.end - env.fog.start);
         glUniform3f(u_.fog, env.fog.start, 1.0f / span, env.fog.enabled ? 1.0f : 0.0f);
-        DrawMeshes(plan, false, u_.unlit);
+        if (quality_.depthPrepass) {
+            // The depth program (the shadow pass's, given the camera's
+            // matrix) writes the depth with no colour; both programs place
+            // vertices with the same invariant sum, so the lit pass meets
+            // exactly the depths laid down and shades only the nearest
+            // surface of each pixel.
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glUseProgram(depth_);
+            glUniformMatrix4fv(u_.depthLightViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            DrawMeshes(plan, false, -1);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            glUseProgram(lit_);
+            DrawMeshes(plan, false, u_.unlit);
+            glDepthMask(GL_TRUE);
+        } else {
+            DrawMeshes(plan, false, u_.unlit);
+        }
 
         if (!plan.transparent.empty()) {
             glEnable(GL_BLEND);

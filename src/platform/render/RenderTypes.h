@@ -94,6 +94,10 @@ struct RenderQuality {
     int msaaSamples = 0;       // samples per pixel of the window's picture (0: none)
     int shadowMapSize = 2048;  // texels along each side of the sun's depth map
     int shadowTaps = 9;        // depth comparisons per lit pixel: 9 (3 by 3) or 4 (2 by 2)
+    // The opaque world's depth is laid down first with no colour, so the lit
+    // shader then runs once per pixel instead of once per covering surface.
+    // 1 on, 0 off (asked for: -1 lets the driver decide).
+    int depthPrepass = 0;
 };
 
 // Counts of one frame, the same for the GL and the null renderer.

@@ -218,7 +218,7 @@ struct Renderer::Impl {
             const MeshBatch& b = plan.opaque[i];
             const int tris = meshTriangles[b.mesh];
             if (b.ViewCount() > 0) {
-                ++stats.drawCalls;
+                stats.drawCalls += quality.depthPrepass ? 2 : 1;  // the camera's depth first, then colour
                 stats.triangles += tris * static_cast<int>(b.ViewCount());
             }
             if (shadows && b.ShadowCount() > 0) {
@@ -262,6 +262,7 @@ bool Renderer::Initialize(std::string& error) {
     wanted.msaaSamples = d.settings.msaaSamples;
     wanted.shadowMapSize = d.settings.shadowMapSize;
     wanted.shadowTaps = d.settings.shadowTaps;
+    wanted.depthPrepass = d.settings.depthPrepass;
     if (d.backend && !d.backend->Initialize(wanted, d.quality, error)) return false;
     d.initialized = true;
     return true;

@@ -42,6 +42,7 @@ struct RendererSettings {
     int shadowMapSize = 0;  // 2048 on graphics hardware, 1024 on software GL
     int msaaSamples = -1;   // 4 on graphics hardware, none on software GL
     int shadowTaps = 0;     // 9 on graphics hardware, 4 on software GL
+    int depthPrepass = -1;  // 1 on, 0 off; -1: on for software GL, off on graphics hardware
     int iconCellSize = 128;
 };
 

@@ -27,16 +27,17 @@ void ExpectInstancing(tb::Renderer& r) {
     const int parts = static_cast<int>(hen->parts.size());
     tb::RenderStats one = DrawField(r, 1, false);
     tb::RenderStats many = DrawField(r, 50, false);
-    // One draw per part in the colour pass and one in the shadow pass,
-    // however many hens there are.
-    EXPECT_EQ(one.drawCalls, 2 * parts);
-    EXPECT_EQ(many.drawCalls, 2 * parts);
+    // One draw per part in the colour pass (two where the camera's depth
+    // goes down first) and one in the shadow pass, however many hens there are.
+    const int camera = r.Quality().depthPrepass ? 2 : 1;
+    EXPECT_EQ(one.drawCalls, (camera + 1) * parts);
+    EXPECT_EQ(many.drawCalls, (camera + 1) * parts);
     EXPECT_EQ(many.shadowDrawCalls, parts);
     EXPECT_EQ(many.triangles, 50 * hen->TriangleCount());
     EXPECT_EQ(many.meshSubmissions, 50 * parts);
     // A fading hen leaves the batch: two draws per part (depth, then colour).
     tb::RenderStats faded = DrawField(r, 50, true);
-    EXPECT_EQ(faded.drawCalls, 2 * parts + 2 * parts);
+    EXPECT_EQ(faded.drawCalls, (camera + 1) * parts + 2 * parts);
     EXPECT_EQ(faded.triangles, 50 * hen->TriangleCount());
 }
 

@@ -43,6 +43,7 @@ TEST_F(RenderQuality, SoftwareGlGetsTheCheapPictureUnlessAskedOtherwise) {
     EXPECT_EQ(q.msaaSamples, 0);
     EXPECT_EQ(q.shadowMapSize, 1024);
     EXPECT_EQ(q.shadowTaps, 4);
+    EXPECT_EQ(q.depthPrepass, 1) << "every hidden pixel shaded costs CPU time";
     EXPECT_EQ(EdgeShades(*renderer), 2) << "no multisampling: the edge is hard";
 
     renderer.reset();
@@ -50,12 +51,14 @@ TEST_F(RenderQuality, SoftwareGlGetsTheCheapPictureUnlessAskedOtherwise) {
     settings.msaaSamples = 4;
     settings.shadowMapSize = 2048;
     settings.shadowTaps = 9;
+    settings.depthPrepass = 0;
     tb::Renderer full(tb::RendererBackend::OpenGL, settings);
     std::string error;
     ASSERT_TRUE(full.Initialize(error)) << error;
     EXPECT_EQ(full.Quality().msaaSamples, 4);
     EXPECT_EQ(full.Quality().shadowMapSize, 2048);
     EXPECT_EQ(full.Quality().shadowTaps, 9);
+    EXPECT_EQ(full.Quality().depthPrepass, 0);
     EXPECT_GT(EdgeShades(full), 2) << "four samples blend the edge into the background";
 }
 
