@@ -14,5 +14,4 @@ public:
     void OnTriggerExit(tb::Collider& other) override;
 
 private:
-    static bool IsAvatar(tb::Collider& other);
 };

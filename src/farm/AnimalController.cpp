@@ -35,7 +35,6 @@ using Observer::EventID;
 
 namespace {
 
-constexpr const char* kPlayerTag = "MainPlayer";
 constexpr const char* kFarmCanvas = "CanvasFarm";
 
 void PostHidePanel() { EventDispatcher::Instance().PostEvent<EventID::OnShowUIAction>(MessageUIAction{}); }
@@ -407,14 +406,9 @@ void AnimalController::PlayPenSound() {
 
 // ---- The avatar's zone --------------------------------------------------------------------
 
-bool AnimalController::IsAvatarBody(tb::Collider& other) const {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return false;
-    const PlayerController* player = Player();
-    return !(player && player->colliderAction.Get() == &other.gameObject());
-}
 
 void AnimalController::OnTriggerEnter(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     PlayPenSound();
     playerOnField = true;
     switch (status) {
@@ -432,7 +426,7 @@ void AnimalController::OnTriggerEnter(tb::Collider& other) {
 }
 
 void AnimalController::OnTriggerExit(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     playerOnField = false;
     PostHidePanel();
 }

@@ -109,6 +109,5 @@ private:
     void PostReduceButtons();
     void ShowTimer(bool shown);
     void ShowReady(bool shown);
-    bool IsAvatarBody(tb::Collider& other) const;
     tb::Routine effectHarvest(std::vector<tb::Handle<tb::GameObject>> pieces);
 };

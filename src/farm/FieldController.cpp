@@ -29,7 +29,6 @@ using Observer::EventID;
 
 namespace {
 
-constexpr const char* kPlayerTag = "MainPlayer";
 // The farm's own canvas (the joystick is its first child).
 
 void PostAnim(StatusPlayer s) { EventDispatcher::Instance().PostEvent<EventID::OnChangeAnimPlayer>(s); }
@@ -322,15 +321,9 @@ void FieldController::UseAdsHarvest() {
 
 // ---- The avatar's zone --------------------------------------------------------
 
-bool FieldController::IsAvatarBody(tb::Collider& other) const {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return false;
-    // The action collider shows once the avatar is in: it is not a second arrival.
-    const PlayerController* player = Player();
-    return !(player && player->colliderAction.Get() == &other.gameObject());
-}
 
 void FieldController::OnTriggerEnter(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     playerOnField = true;
     if (PlayerController* player = Player())
         if (tb::GameObject* action = player->colliderAction.Get()) action->SetActive(true);
@@ -364,7 +357,7 @@ void FieldController::OnTriggerEnter(tb::Collider& other) {
 }
 
 void FieldController::OnTriggerExit(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     if (PlayerController* player = Player())
         if (tb::GameObject* action = player->colliderAction.Get()) action->SetActive(false);
     PostAnim(StatusPlayer::free);

@@ -91,7 +91,6 @@ private:
     void PostHarvestButton();
     void PostGrowingButtons();
     void Automatic();
-    bool IsAvatarBody(tb::Collider& other) const;
 
     float fillLength_ = 1.0f;  // seconds the fill runs from 0 to 1
 };

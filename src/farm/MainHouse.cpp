@@ -17,7 +17,6 @@ using Observer::EventDispatcherExtension;
 using Observer::EventID;
 
 namespace {
-constexpr const char* kPlayerTag = "MainPlayer";
 }
 
 MainHouse::MainHouse(const MainHouse& other)
@@ -44,18 +43,9 @@ void MainHouse::Update() {
     }
 }
 
-bool MainHouse::IsAvatarBody(tb::Collider& other) const {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return false;
-    // The action collider (shown in crop fields) is not a second arrival.
-    if (GameManager::instance)
-        if (tb::GameObject* avatar = GameManager::instance->player.Get())
-            if (auto* player = avatar->GetComponent<PlayerController>())
-                return player->colliderAction.Get() != &other.gameObject();
-    return true;
-}
 
 void MainHouse::OnTriggerEnter(tb::Collider& other) {
-    if (!IsAvatarBody(other) || leaving_) return;
+    if (!PlayerController::IsAvatarBody(other) || leaving_) return;
     const int mission = PlayerPrefSave::IdMissionCurrent();
     if (mission < kMissionVisit) return;
     if (mission > kMissionVisit) {
@@ -72,7 +62,7 @@ void MainHouse::OnTriggerEnter(tb::Collider& other) {
 }
 
 void MainHouse::OnTriggerExit(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     TweenRing(1.0f);
 }
 

@@ -47,7 +47,6 @@ public:
     bool IsLeaving() const { return leaving_; }
 
 private:
-    bool IsAvatarBody(tb::Collider& other) const;
     void TweenRing(float factor);
     bool leaving_ = false;
 };

@@ -13,7 +13,6 @@ using Observer::EventDispatcherExtension;
 using Observer::EventID;
 
 namespace {
-constexpr const char* kPlayerTag = "MainPlayer";
 }
 
 void StorageHouse::Start() {
@@ -45,18 +44,9 @@ void StorageHouse::Update() {
     }
 }
 
-bool StorageHouse::IsAvatarBody(tb::Collider& other) const {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return false;
-    // The action collider (shown in crop fields) is not a second arrival.
-    if (GameManager::instance)
-        if (tb::GameObject* avatar = GameManager::instance->player.Get())
-            if (auto* player = avatar->GetComponent<PlayerController>())
-                return player->colliderAction.Get() != &other.gameObject();
-    return true;
-}
 
 void StorageHouse::OnTriggerEnter(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     // A house scaled to nothing keeps a point-sized zone: it still cannot be entered.
     if (!IsStanding() || PlayerPrefSave::IdMissionCurrent() <= kMissionAfter) return;
     playerInside = true;
@@ -67,7 +57,7 @@ void StorageHouse::OnTriggerEnter(tb::Collider& other) {
 }
 
 void StorageHouse::OnTriggerExit(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     playerInside = false;
     EventDispatcher::Instance().PostEvent<EventID::OnHideUIStorage>();
     TweenRing(1.0f);

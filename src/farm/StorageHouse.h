@@ -42,6 +42,5 @@ public:
     void OnLevelUp();
 
 private:
-    bool IsAvatarBody(tb::Collider& other) const;
     void TweenRing(float factor);
 };

@@ -36,7 +36,6 @@ using Observer::EventID;
 
 namespace {
 
-constexpr const char* kPlayerTag = "MainPlayer";
 
 void PostHidePanel() { EventDispatcher::Instance().PostEvent<EventID::OnShowUIAction>(MessageUIAction{}); }
 
@@ -216,14 +215,9 @@ void TreeController::FinishGrowth() {
 
 // ---- The avatar's zone ----------------------------------------------------------
 
-bool TreeController::IsAvatarBody(tb::Collider& other) const {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return false;
-    const PlayerController* player = FieldController::Player();
-    return !(player && player->colliderAction.Get() == &other.gameObject());
-}
 
 void TreeController::OnTriggerEnter(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     playerOnField = true;
     if (statusTree == StatusTree::growing) {
         PostHidePanel();
@@ -235,7 +229,7 @@ void TreeController::OnTriggerEnter(tb::Collider& other) {
 }
 
 void TreeController::OnTriggerExit(tb::Collider& other) {
-    if (!IsAvatarBody(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     playerOnField = false;
     PostHidePanel();
     PostHint(false);

@@ -97,6 +97,5 @@ private:
     void PostGrowingButtons();
     void PostHarvestButton();
     void FinishGrowth();
-    bool IsAvatarBody(tb::Collider& other) const;
     tb::Routine effectHarvest(std::vector<tb::Handle<tb::GameObject>> fruits);
 };

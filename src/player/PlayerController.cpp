@@ -1,5 +1,8 @@
 #include "player/PlayerController.h"
 
+#include "core/GameManager.h"
+#include "platform/physics/Collider.h"
+
 #include <glm/geometric.hpp>
 
 #include "core/EventDispatcher.h"
@@ -151,4 +154,13 @@ void PlayerController::DoubleSpeed(bool _x2) {
 
 void PlayerController::SidePos() {
     if (tb::CharacterController* mover = controller.Get()) mover->Move(glm::vec3(2.5f, 0.0f, 0.0f));
+}
+
+bool PlayerController::IsAvatarBody(const tb::Collider& other) {
+    if (!other.gameObject().CompareTag("MainPlayer")) return false;
+    if (GameManager::instance)
+        if (tb::GameObject* avatar = GameManager::instance->player.Get())
+            if (auto* player = avatar->GetComponent<PlayerController>())
+                return player->colliderAction.Get() != &other.gameObject();
+    return true;
 }

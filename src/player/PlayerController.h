@@ -14,6 +14,7 @@
 #include "platform/scene/GameObject.h"
 
 namespace tb {
+class Collider;
 class Animator;
 class CharacterController;
 class Input;
@@ -30,6 +31,10 @@ public:
     tb::Handle<tb::CharacterController> controller;  // empty: the one on this object
     tb::Handle<tb::Animator> anim;                // empty: the first one on or below this object
     tb::Handle<tb::GameObject> colliderAction;    // the action collider, hidden outside crop fields
+
+    // The avatar's own body entering a zone (tag "MainPlayer"), not its
+    // action collider (shown in crop fields), which is no second arrival.
+    static bool IsAvatarBody(const tb::Collider& other);
     float smoothIdle = 1.0f;
     float smoothMove = 0.0f;
     float speed = 4.5f;      // metres per second, set with the scene

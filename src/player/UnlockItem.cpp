@@ -29,7 +29,6 @@ using Observer::EventID;
 
 namespace {
 
-constexpr const char* kPlayerTag = "MainPlayer";
 constexpr float kGrowSeconds = 0.6f;
 
 void SetActive(const tb::Handle<tb::GameObject>& object, bool active) {
@@ -137,18 +136,9 @@ std::string UnlockItem::LevelText() const {
     return t && t->gameObject().activeInHierarchy() ? t->text : std::string();
 }
 
-bool UnlockItem::IsAvatar(tb::Collider& other) const {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return false;
-    // The avatar's action collider (shown in crop fields) is not a second arrival.
-    if (GameManager::instance)
-        if (tb::GameObject* avatar = GameManager::instance->player.Get())
-            if (auto* player = avatar->GetComponent<PlayerController>())
-                return player->colliderAction.Get() != &other.gameObject();
-    return true;
-}
 
 void UnlockItem::OnTriggerEnter(tb::Collider& other) {
-    if (!IsAvatar(other) || IsUnlocked()) return;
+    if (!PlayerController::IsAvatarBody(other) || IsUnlocked()) return;
     // The level is tested on entry only: reaching it inside does not start paying.
     if (PlayerPrefSave::LevelCurrent() < levelUnlock) return;
     disposable.Dispose();
@@ -156,7 +146,7 @@ void UnlockItem::OnTriggerEnter(tb::Collider& other) {
 }
 
 void UnlockItem::OnTriggerExit(tb::Collider& other) {
-    if (!IsAvatar(other)) return;
+    if (!PlayerController::IsAvatarBody(other)) return;
     if (isShowReward) EventDispatcher::Instance().PostEvent<EventID::OnHideRewardGold>();
     isShowReward = false;
     disposable.Dispose();

@@ -81,7 +81,6 @@ public:
     static void GrowIn(tb::GameObject& facility);
 
 private:
-    bool IsAvatar(tb::Collider& other) const;
     ProjectedText* Label(int child) const;
     bool started_ = false;
 };
