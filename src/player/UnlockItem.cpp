@@ -190,6 +190,7 @@ void UnlockItem::PayTick() {
                 fx->SpawnFx(EffectManager::kFxUnlock, at, nullptr);
             }
             if (tb::GameObject* facility = objUnlock.Get()) GrowIn(*facility);
+            StepAvatarOut();
             disposable.Dispose();
         }
     } else if (!isShowReward) {
@@ -203,6 +204,21 @@ void UnlockItem::PayTick() {
 void UnlockItem::ViewCameraFollowName(const std::string& name) {
     if (name != Name()) return;
     if (CameraOverview* camera = CameraOverview::instance) camera->ViewTargetTutorial(transform());
+}
+
+bool UnlockItem::StepAvatarOut() {
+    // Fields are walked on: only pens, machines and trees stand in the way.
+    if (typeUnlock == TypeUnlock::Field) return false;
+    auto* zone = dynamic_cast<tb::BoxCollider*>(collider.Get());
+    tb::GameObject* avatar = GameManager::instance ? GameManager::instance->player.Get() : nullptr;
+    if (!zone || !avatar) return false;
+    const glm::vec3 local = transform().InverseTransformPoint(avatar->transform().position());
+    const glm::vec3 half = zone->size * 0.5f;
+    if (std::fabs(local.x - zone->center.x) > half.x || std::fabs(local.z - zone->center.z) > half.z) return false;
+    const glm::vec3 out =
+        transform().TransformPoint({local.x, 0.0f, zone->center.z + half.z + kStepOut});
+    avatar->transform().SetPosition({out.x, avatar->transform().position().y, out.z});
+    return true;
 }
 
 void UnlockItem::GrowIn(tb::GameObject& facility) {

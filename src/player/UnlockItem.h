@@ -79,6 +79,12 @@ public:
 
     // The grow-in every unlocked facility shares: from nothing to its own scale.
     static void GrowIn(tb::GameObject& facility);
+    // Metres in front of the plot (beyond the sign) where a farmer standing
+    // on the plot is put when the facility rises, so its fences and walls
+    // never shut the farmer in.
+    static constexpr float kStepOut = 1.0f;
+    // Moves the avatar out to the front when it stands on the plot; true when it did.
+    bool StepAvatarOut();
 
 private:
     ProjectedText* Label(int child) const;

@@ -4,6 +4,8 @@
 // the mission counted.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "support/PlayedGame.h"
@@ -86,4 +88,27 @@ TEST_F(LotScenario, SignsAreDrawnUnderTheFarmsPanels) {
         const std::string path = o["path"];
         EXPECT_EQ(path.rfind("CanvasFarm/WorldLabels/", 0), 0u) << path;
     }
+}
+
+// A player who pays standing in the middle of the plot must not be shut in
+// by the pen's fence: the farmer is put in front of the plot and walks on.
+TEST_F(LotScenario, AFarmerStandingInTheMiddleIsNotShutInByTheNewFence) {
+    store.SetText("Gold", "1000");
+    store.SetInt("IdMissionCurrent", 2);
+    store.SetInt("CountPlayGame", 3);
+    Play(8);
+    Arrive();
+    const json centre = Lot("HenHouse")["position"];
+    Do({{"cmd", "walk_to"}, {"x", centre[0]}, {"z", centre[2]}, {"timeout", 30}});
+    Wait(2.5);
+    ASSERT_EQ(Lot("HenHouse")["unlocked"], true);
+    const json at = State()["player"]["position"];
+    // Out past the plot's front edge (the hen house plot is 5 m deep), on the sign's side.
+    const json sign = Object(kSign)["position"];
+    const double out = at[2].get<double>() - centre[2].get<double>();
+    EXPECT_GT(std::fabs(out), 2.5) << "still on the plot: " << at.dump();
+    EXPECT_GT(out * (sign[2].get<double>() - centre[2].get<double>()), 0.0) << "not on the sign's side: " << at.dump();
+    // And it walks away freely, to the farm's middle.
+    const json r = Execute(json{{"cmd", "walk_to"}, {"x", 0.0}, {"z", 4.0}, {"timeout", 20}});
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
 }
