@@ -18,6 +18,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayoutLoader.h"
 #include "player/CameraOverview.h"
@@ -178,6 +179,14 @@ void UIWelcomeBack::Fill() {
         if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, time);
         t->text = text;
     }
+    // The list is as tall as its rows, and the popup (sized by its content) follows.
+    const size_t shown = std::min(rows.size(), lines.size());
+    if (tb::GameObject* first = rows.empty() ? nullptr : rows.front().Get())
+        if (tb::GameObject* list = first->parent()) {
+            tb::RectTransform& rect = tb::RectOf(*list);
+            const float height = float(shown) * kRowHeight + float(shown > 0 ? shown - 1 : 0) * kRowSpacing;
+            rect.SetSizeDelta({rect.sizeDelta().x, height});
+        }
     for (size_t i = 0; i < rows.size(); ++i) {
         tb::GameObject* row = rows[i].Get();
         if (!row) continue;

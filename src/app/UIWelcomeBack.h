@@ -47,6 +47,9 @@ public:
     static constexpr double kSettleSeconds = 1.0;
     static constexpr double kCheckSeconds = 0.25;
     static constexpr int kMaxRows = 6;
+    // A row's height and the gap between rows, as welcome_back.json lays them out.
+    static constexpr float kRowHeight = 84.0f;
+    static constexpr float kRowSpacing = 16.0f;
 
     tb::Handle<BaseUI> popup;                 // on the same object
     tb::Handle<tb::Text> txtAway;             // "You were away 8h 3m"
