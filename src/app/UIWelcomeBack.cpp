@@ -80,7 +80,7 @@ std::vector<WelcomeLine> UIWelcomeBack::Gather(tb::Engine& engine) {
                 if (const ItemProduct* p = m->ProductOf(int(i))) icon = p->icon;
         }
         if (finished > 0)
-            out.push_back({"machine", Say(m->IdNameMachine), icon, finished, m->gameObject().Path(), &m->gameObject()});
+            out.push_back({"machine", m->IdNameMachine, Say(m->IdNameMachine), icon, finished, m->gameObject().Path(), &m->gameObject()});
     }
     for (AnimalController* pen : AllOf<AnimalController>(engine)) {
         if (pen->status != StatusAnimal::harvest) continue;
@@ -88,23 +88,23 @@ std::vector<WelcomeLine> UIWelcomeBack::Gather(tb::Engine& engine) {
         for (const auto& piece : pen->listProductHarvest)
             if (const tb::GameObject* g = piece.Get(); g && g->activeInHierarchy()) ++pieces;
         const ItemProduct* p = ProductRecord(pen->idProduct);
-        out.push_back({"pen", p ? Say(p->idLanguage) : "", p ? p->icon : "", pieces, pen->gameObject().Path(),
+        out.push_back({"pen", p ? p->idLanguage : -1, p ? Say(p->idLanguage) : "", p ? p->icon : "", pieces, pen->gameObject().Path(),
                        &pen->gameObject()});
     }
     for (TreeController* tree : AllOf<TreeController>(engine)) {
         if (tree->statusTree != StatusTree::havest) continue;
         const ItemProduct* p = ProductRecord(tree->idProduct);
-        out.push_back({"tree", p ? Say(p->idLanguage) : "", p ? p->icon : "", tree->FruitsOnTree(),
+        out.push_back({"tree", p ? p->idLanguage : -1, p ? Say(p->idLanguage) : "", p ? p->icon : "", tree->FruitsOnTree(),
                        tree->gameObject().Path(), &tree->gameObject()});
     }
     if (ChestManager* chest = ChestManager::instance; chest && chest->isShowing)
-        out.push_back({"chest", Say(kTreasureChestName), "treasure_chest", 1, chest->gameObject().Path(),
+        out.push_back({"chest", kTreasureChestName, Say(kTreasureChestName), "treasure_chest", 1, chest->gameObject().Path(),
                        &chest->gameObject()});
     // Whole gems only: a fraction of one is not worth a line.
     if (const int gems = int(std::floor(IdleGemsWaiting())); gems >= 1) {
         MainHouse* house = nullptr;
         if (auto houses = AllOf<MainHouse>(engine); !houses.empty()) house = houses.front();
-        out.push_back({"idleGems", Say(kIdleIncomeName), "gem", gems, house ? house->gameObject().Path() : "",
+        out.push_back({"idleGems", kIdleIncomeName, Say(kIdleIncomeName), "gem", gems, house ? house->gameObject().Path() : "",
                        house ? &house->gameObject() : nullptr});
     }
     return out;
@@ -117,6 +117,7 @@ void UIWelcomeBack::Awake() {
 void UIWelcomeBack::OnEnable() {
     EventDispatcher::Instance().RegisterListener<EventID::OnAnimationEndLoading>(this,
                                                                                  &UIWelcomeBack::OnAnimationEndLoading);
+    EventDispatcher::Instance().RegisterListener<EventID::OnChangeLaguage>(this, &UIWelcomeBack::OnChangeLaguage);
     if (tb::Button* b = btnGo.Get()) {
         boundGo_ = btnGo;
         goHandler_ = b->onClick.Add([this] { ButtonGo(); });
@@ -133,6 +134,7 @@ void UIWelcomeBack::OnEnable() {
 void UIWelcomeBack::OnDisable() {
     EventDispatcherExtension::RemoveListener<EventID::OnAnimationEndLoading>(this,
                                                                              &UIWelcomeBack::OnAnimationEndLoading);
+    EventDispatcherExtension::RemoveListener<EventID::OnChangeLaguage>(this, &UIWelcomeBack::OnChangeLaguage);
     if (tb::Button* b = boundGo_.Get()) b->onClick.Remove(goHandler_);
     if (tb::Button* b = boundClose_.Get()) b->onClick.Remove(closeHandler_);
     boundGo_.Reset();
@@ -147,6 +149,14 @@ void UIWelcomeBack::OnAnimationEndLoading() {
     // count the same time away.
     awaySeconds = std::max(0, CurrencyManager::Offline(PlayerPrefSave::TimeExit()));
     if (awaySeconds < kMinAwaySeconds) decided = true;
+}
+
+// The settings stay reachable over the popup: a new language redraws its lines.
+void UIWelcomeBack::OnChangeLaguage() {
+    if (lines.empty()) return;
+    for (WelcomeLine& line : lines)
+        if (line.idName >= 0) line.name = Say(line.idName);
+    Fill();
 }
 
 void UIWelcomeBack::Check() {

@@ -30,6 +30,7 @@ class UiLayoutLoader;
 // ready and the object the camera goes to.
 struct WelcomeLine {
     std::string kind;   // "chest", "machine", "pen", "tree", "idleGems"
+    int idName = -1;    // language entry of the name
     std::string name;   // in the current language
     std::string icon;   // icon name
     int count = 0;      // products, pieces, fruits or gems waiting
@@ -76,6 +77,7 @@ public:
 
 private:
     void OnAnimationEndLoading();
+    void OnChangeLaguage();
     void Check();
     void Fill();
     tb::Subscription check_;

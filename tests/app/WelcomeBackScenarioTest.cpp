@@ -163,7 +163,7 @@ TEST_F(WelcomeBackScenarioTest, GoGlidesTheCameraToTheFirstReadyFacilityAndThePo
     EXPECT_EQ(Welcome()["shown"], false) << "the popup came again in the same run";
 }
 
-TEST_F(WelcomeBackScenarioTest, EscapeClosesIt) {
+TEST_F(WelcomeBackScenarioTest, ANewLanguageRedrawsItsLinesAndEscapeClosesIt) {
     SaveAfterTheTutorial();
     Play();
     Do(R"({"cmd":"ads","policy":"close"})");
@@ -171,6 +171,16 @@ TEST_F(WelcomeBackScenarioTest, EscapeClosesIt) {
     QueueTwoRuns();
     ComeBackAfter(3600);
     ASSERT_EQ(Welcome()["shown"], true);
+    // The settings gear is drawn over the popup.
+    Click("Canvas/BtnSetting");
+    Wait(0.6);
+    Click("Canvas/UISetting/Popup/Languages/BtnVietnamese");
+    Wait(0.1);
+    EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_0/Name")["text"], "Lò bánh");
+    EXPECT_EQ(Welcome()["lines"][0]["name"], "Lò bánh");
+    Do(R"({"cmd":"key","key":"Escape"})");  // the newest popup first: the settings
+    Wait(0.6);
+    EXPECT_EQ(Welcome()["shown"], true);
     Do(R"({"cmd":"key","key":"Escape"})");
     Wait(0.6);
     EXPECT_EQ(Welcome()["shown"], false);
