@@ -1,6 +1,7 @@
 // The welcome-back popup played through the automation interface: a farm
-// past the tutorial with two bakery runs queued, left for an hour or a
-// night, lists the finished runs, the chest and the idle gems; a short
+// past the tutorial with two bakery runs queued and the apple tree ripe,
+// left for an hour or a night, lists the finished runs, the tree, the
+// chest and the idle gems; a short
 // break, the tutorial and the first start show nothing; "Go" glides the
 // camera to the bakery and the popup comes once per start.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/PlayerPrefSave.h"
 #include "support/PlayedGame.h"
 
 namespace {
@@ -22,6 +24,7 @@ struct WelcomeBackScenarioTest : PlayedGame {
         store.SetInt("LevelCurrent", 10);
         store.SetInt("IdMissionCurrent", mission);
         store.SetInt("UnlockItemMachine_Bakery", 1);
+        store.SetInt("UnlockItemTree_Apple", 1);
         store.SetInt("Language", 0);
         store.SetInt("TotalProduct" + std::to_string(kWheat), 20);
         store.SetInt("TotalProduct" + std::to_string(kEgg), 5);
@@ -73,6 +76,12 @@ TEST_P(WelcomeBackAwayTest, ListsTheFinishedRunsTheChestAndTheIdleGems) {
     Arrive();
     EXPECT_EQ(Welcome()["shown"], false) << "the first start of a save has no time away";
     QueueTwoRuns();
+    // The apple tree left ripe.
+    const nlohmann::json tree = Facility("AppleTree", "tree");
+    Do({{"cmd", "set"},
+        {"key", PositionKey("statusTree", tree["position"][0].get<float>(), tree["position"][2].get<float>())},
+        {"kind", "text"},
+        {"value", "havest"}});
 
     ComeBackAfter(c.seconds);
     const nlohmann::json welcome = Welcome();
@@ -80,19 +89,24 @@ TEST_P(WelcomeBackAwayTest, ListsTheFinishedRunsTheChestAndTheIdleGems) {
     EXPECT_EQ(welcome["awaySeconds"], c.seconds);
     EXPECT_EQ(welcome["away"], c.away);
     const nlohmann::json& lines = welcome["lines"];
-    ASSERT_EQ(lines.size(), 3u) << lines.dump();
+    ASSERT_EQ(lines.size(), 4u) << lines.dump();
     EXPECT_EQ(lines[0]["kind"], "machine");
     EXPECT_EQ(lines[0]["name"], "Bakery");
     EXPECT_EQ(lines[0]["count"], 2) << "both runs finished while away";
-    EXPECT_EQ(lines[1]["kind"], "chest");
-    EXPECT_EQ(lines[2]["kind"], "idleGems");
-    EXPECT_EQ(lines[2]["count"], c.idleGems);
+    EXPECT_EQ(lines[1]["kind"], "tree");
+    EXPECT_EQ(lines[1]["name"], "Apple");
+    const int fruits = Facility("AppleTree", "tree")["fruits"];
+    EXPECT_GT(fruits, 0);
+    EXPECT_EQ(lines[1]["count"], fruits);
+    EXPECT_EQ(lines[2]["kind"], "chest");
+    EXPECT_EQ(lines[3]["kind"], "idleGems");
+    EXPECT_EQ(lines[3]["count"], c.idleGems);
     // And on screen, row by row.
     EXPECT_EQ(Element(std::string(kPopup) + "Away")["text"], c.away);
     EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_0/Name")["text"], "Bakery");
     EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_0/Count")["text"], "\xC3\x97" "2");
-    EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_2/Count")["text"], "\xC3\x97" + std::to_string(c.idleGems));
-    EXPECT_TRUE(Element(std::string(kPopup) + "Rows/Row_3/Name").is_null()) << "an unused row shows";
+    EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_3/Count")["text"], "\xC3\x97" + std::to_string(c.idleGems));
+    EXPECT_TRUE(Element(std::string(kPopup) + "Rows/Row_4/Name").is_null()) << "an unused row shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(HourAndNight, WelcomeBackAwayTest,
