@@ -11,7 +11,8 @@ json DescribeWelcomeBack(tb::Engine& engine) {
     if (!welcome) return nullptr;
     json lines = json::array();
     for (const WelcomeLine& line : welcome->lines)
-        lines.push_back(json{{"kind", line.kind}, {"name", line.name}, {"count", line.count}, {"path", line.path}});
+        lines.push_back(
+            json{{"kind", line.kind}, {"name", line.name}, {"count", line.count}, {"path", line.path}});
     const tb::Text* away = welcome->txtAway.Get();
     return json{{"shown", welcome->IsShown()},
                 {"awaySeconds", welcome->awaySeconds},

@@ -41,9 +41,13 @@ namespace {
 constexpr int kTreasureChestName = 62;  // "Treasure chest"
 constexpr int kIdleIncomeName = 56;     // "Idle income"
 
-std::string Say(int id) { return LanguageManager::instance ? LanguageManager::instance->GetValueLanguage(id) : ""; }
+std::string Say(int id) {
+    return LanguageManager::instance ? LanguageManager::instance->GetValueLanguage(id) : "";
+}
 
-const ItemProduct* ProductRecord(int id) { return DataManager::instance ? DataManager::instance->Product(id) : nullptr; }
+const ItemProduct* ProductRecord(int id) {
+    return DataManager::instance ? DataManager::instance->Product(id) : nullptr;
+}
 
 template <typename T>
 std::vector<T*> AllOf(tb::Engine& engine) {
@@ -62,8 +66,9 @@ float IdleGemsWaiting() {
     for (size_t id = 0; id < rooms.size(); ++id)
         for (size_t n = 0; n < rooms[id].listDeco.size(); ++n)
             if (PlayerPrefSave::CheckOwnDeco(int(id), int(n)))
-                earners.push_back({rooms[id].listDeco[n].idleGem,
-                                   CurrencyManager::Offline(PlayerPrefSave::GetTimeSaveIdleDeco(int(id), int(n)))});
+                earners.push_back(
+                    {rooms[id].listDeco[n].idleGem,
+                     CurrencyManager::Offline(PlayerPrefSave::GetTimeSaveIdleDeco(int(id), int(n)))});
     return IdleIncome::Compute(CurrencyManager::Offline(PlayerPrefSave::TimeTotalIdleDeco()), earners).gem;
 }
 
@@ -80,7 +85,8 @@ std::vector<WelcomeLine> UIWelcomeBack::Gather(tb::Engine& engine) {
                 if (const ItemProduct* p = m->ProductOf(int(i))) icon = p->icon;
         }
         if (finished > 0)
-            out.push_back({"machine", m->IdNameMachine, Say(m->IdNameMachine), icon, finished, m->gameObject().Path(), &m->gameObject()});
+            out.push_back({"machine", m->IdNameMachine, Say(m->IdNameMachine), icon, finished,
+                           m->gameObject().Path(), &m->gameObject()});
     }
     for (AnimalController* pen : AllOf<AnimalController>(engine)) {
         if (pen->status != StatusAnimal::harvest) continue;
@@ -88,24 +94,24 @@ std::vector<WelcomeLine> UIWelcomeBack::Gather(tb::Engine& engine) {
         for (const auto& piece : pen->listProductHarvest)
             if (const tb::GameObject* g = piece.Get(); g && g->activeInHierarchy()) ++pieces;
         const ItemProduct* p = ProductRecord(pen->idProduct);
-        out.push_back({"pen", p ? p->idLanguage : -1, p ? Say(p->idLanguage) : "", p ? p->icon : "", pieces, pen->gameObject().Path(),
-                       &pen->gameObject()});
+        out.push_back({"pen", p ? p->idLanguage : -1, p ? Say(p->idLanguage) : "", p ? p->icon : "", pieces,
+                       pen->gameObject().Path(), &pen->gameObject()});
     }
     for (TreeController* tree : AllOf<TreeController>(engine)) {
         if (tree->statusTree != StatusTree::havest) continue;
         const ItemProduct* p = ProductRecord(tree->idProduct);
-        out.push_back({"tree", p ? p->idLanguage : -1, p ? Say(p->idLanguage) : "", p ? p->icon : "", tree->FruitsOnTree(),
-                       tree->gameObject().Path(), &tree->gameObject()});
+        out.push_back({"tree", p ? p->idLanguage : -1, p ? Say(p->idLanguage) : "", p ? p->icon : "",
+                       tree->FruitsOnTree(), tree->gameObject().Path(), &tree->gameObject()});
     }
     if (ChestManager* chest = ChestManager::instance; chest && chest->isShowing)
-        out.push_back({"chest", kTreasureChestName, Say(kTreasureChestName), "treasure_chest", 1, chest->gameObject().Path(),
-                       &chest->gameObject()});
+        out.push_back({"chest", kTreasureChestName, Say(kTreasureChestName), "treasure_chest", 1,
+                       chest->gameObject().Path(), &chest->gameObject()});
     // Whole gems only: a fraction of one is not worth a line.
     if (const int gems = int(std::floor(IdleGemsWaiting())); gems >= 1) {
         MainHouse* house = nullptr;
         if (auto houses = AllOf<MainHouse>(engine); !houses.empty()) house = houses.front();
-        out.push_back({"idleGems", kIdleIncomeName, Say(kIdleIncomeName), "gem", gems, house ? house->gameObject().Path() : "",
-                       house ? &house->gameObject() : nullptr});
+        out.push_back({"idleGems", kIdleIncomeName, Say(kIdleIncomeName), "gem", gems,
+                       house ? house->gameObject().Path() : "", house ? &house->gameObject() : nullptr});
     }
     return out;
 }
@@ -115,9 +121,10 @@ void UIWelcomeBack::Awake() {
 }
 
 void UIWelcomeBack::OnEnable() {
-    EventDispatcher::Instance().RegisterListener<EventID::OnAnimationEndLoading>(this,
-                                                                                 &UIWelcomeBack::OnAnimationEndLoading);
-    EventDispatcher::Instance().RegisterListener<EventID::OnChangeLaguage>(this, &UIWelcomeBack::OnChangeLaguage);
+    EventDispatcher::Instance().RegisterListener<EventID::OnAnimationEndLoading>(
+        this, &UIWelcomeBack::OnAnimationEndLoading);
+    EventDispatcher::Instance().RegisterListener<EventID::OnChangeLaguage>(this,
+                                                                           &UIWelcomeBack::OnChangeLaguage);
     if (tb::Button* b = btnGo.Get()) {
         boundGo_ = btnGo;
         goHandler_ = b->onClick.Add([this] { ButtonGo(); });
@@ -128,12 +135,14 @@ void UIWelcomeBack::OnEnable() {
             if (BaseUI* p = popup.Get()) p->HidePopup(true);
         });
     }
-    if (!decided) check_ = engine().scheduler().Interval(*this, tb::Until::Inactive, kCheckSeconds, [this] { Check(); });
+    if (!decided)
+        check_ =
+            engine().scheduler().Interval(*this, tb::Until::Inactive, kCheckSeconds, [this] { Check(); });
 }
 
 void UIWelcomeBack::OnDisable() {
-    EventDispatcherExtension::RemoveListener<EventID::OnAnimationEndLoading>(this,
-                                                                             &UIWelcomeBack::OnAnimationEndLoading);
+    EventDispatcherExtension::RemoveListener<EventID::OnAnimationEndLoading>(
+        this, &UIWelcomeBack::OnAnimationEndLoading);
     EventDispatcherExtension::RemoveListener<EventID::OnChangeLaguage>(this, &UIWelcomeBack::OnChangeLaguage);
     if (tb::Button* b = boundGo_.Get()) b->onClick.Remove(goHandler_);
     if (tb::Button* b = boundClose_.Get()) b->onClick.Remove(closeHandler_);
@@ -209,7 +218,8 @@ void UIWelcomeBack::Fill() {
             if (auto* text = name->GetComponent<tb::Text>()) text->text = line.name;
         if (tb::GameObject* count = row->Find("Count"))
             if (auto* text = count->GetComponent<tb::Text>())
-                text->text = line.kind == "chest" ? std::string("\xEF\x80\x8C") : "\xC3\x97" + std::to_string(line.count);
+                text->text = line.kind == "chest" ? std::string("\xEF\x80\x8C")
+                                                  : "\xC3\x97" + std::to_string(line.count);
     }
 }
 
@@ -253,7 +263,8 @@ void UIWelcomeBack::RegisterLayout(tb::UiLayoutLoader& loader) {
             if (tb::GameObject* o = object("btnClose")) c.btnClose = o->GetComponent<tb::Button>();
             c.rows.clear();
             if (tb::GameObject* list = object("rows"))
-                for (int i = 0; i < list->childCount() && i < kMaxRows; ++i) c.rows.push_back(list->GetChild(i));
+                for (int i = 0; i < list->childCount() && i < kMaxRows; ++i)
+                    c.rows.push_back(list->GetChild(i));
         });
 }
 

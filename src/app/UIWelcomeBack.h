@@ -29,12 +29,12 @@ class UiLayoutLoader;
 // One listed line: what kind of facility, its displayed name, how many are
 // ready and the object the camera goes to.
 struct WelcomeLine {
-    std::string kind;   // "chest", "machine", "pen", "tree", "idleGems"
-    int idName = -1;    // language entry of the name
-    std::string name;   // in the current language
-    std::string icon;   // icon name
-    int count = 0;      // products, pieces, fruits or gems waiting
-    std::string path;   // the facility's object path ("" for the idle gems)
+    std::string kind;  // "machine", "pen", "tree", "chest" or "idleGems"
+    int idName = -1;   // language entry of the name
+    std::string name;  // in the current language
+    std::string icon;  // icon name
+    int count = 0;     // products, pieces, fruits or gems waiting
+    std::string path;  // the facility's object path ("" for the idle gems)
     tb::Handle<tb::GameObject> target;
 };
 
@@ -52,8 +52,8 @@ public:
     static constexpr float kRowHeight = 84.0f;
     static constexpr float kRowSpacing = 16.0f;
 
-    tb::Handle<BaseUI> popup;                 // on the same object
-    tb::Handle<tb::Text> txtAway;             // "You were away 8h 3m"
+    tb::Handle<BaseUI> popup;                      // on the same object
+    tb::Handle<tb::Text> txtAway;                  // "You were away 8h 3m"
     std::vector<tb::Handle<tb::GameObject>> rows;  // Row_0 … Row_5: Icon, Name, Count
     tb::Handle<tb::Button> btnGo;
     tb::Handle<tb::Button> btnClose;

@@ -42,7 +42,9 @@ struct WelcomeBackScenarioTest : PlayedGame {
     // Bread, then a cake queued behind it, from the bakery's popup.
     void QueueTwoRuns() {
         const nlohmann::json bakery = Facility("Bakery", "machine");
-        Do({{"cmd", "walk_to"}, {"x", bakery["position"][0]}, {"z", bakery["position"][2].get<double>() - 1.6}});
+        Do({{"cmd", "walk_to"},
+            {"x", bakery["position"][0]},
+            {"z", bakery["position"][2].get<double>() - 1.6}});
         Wait(1.0);
         Click("CanvasFarmPopup/UIMachine/Popup/Row_0/Unlock/BtnProduce");
         Click("CanvasFarmPopup/UIMachine/Popup/Row_1/Unlock/BtnProduce");
@@ -79,7 +81,8 @@ TEST_P(WelcomeBackAwayTest, ListsTheFinishedRunsTheChestAndTheIdleGems) {
     // The apple tree left ripe.
     const nlohmann::json tree = Facility("AppleTree", "tree");
     Do({{"cmd", "set"},
-        {"key", PositionKey("statusTree", tree["position"][0].get<float>(), tree["position"][2].get<float>())},
+        {"key",
+         PositionKey("statusTree", tree["position"][0].get<float>(), tree["position"][2].get<float>())},
         {"kind", "text"},
         {"value", "havest"}});
 
@@ -104,8 +107,11 @@ TEST_P(WelcomeBackAwayTest, ListsTheFinishedRunsTheChestAndTheIdleGems) {
     // And on screen, row by row.
     EXPECT_EQ(Element(std::string(kPopup) + "Away")["text"], c.away);
     EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_0/Name")["text"], "Bakery");
-    EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_0/Count")["text"], "\xC3\x97" "2");
-    EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_3/Count")["text"], "\xC3\x97" + std::to_string(c.idleGems));
+    EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_0/Count")["text"],
+              "\xC3\x97"
+              "2");
+    EXPECT_EQ(Element(std::string(kPopup) + "Rows/Row_3/Count")["text"],
+              "\xC3\x97" + std::to_string(c.idleGems));
     EXPECT_TRUE(Element(std::string(kPopup) + "Rows/Row_4/Name").is_null()) << "an unused row shows";
 }
 
