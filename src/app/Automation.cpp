@@ -14,6 +14,7 @@
 #include "app/StateCustomers.h"
 #include "app/StateMachines.h"
 #include "app/StateDecor.h"
+#include "app/StateWelcomeBack.h"
 #include "core/layout/PrefabInstance.h"
 #include "farm/AutoHarvestManager.h"
 #include "farm/FieldState.h"
@@ -434,6 +435,7 @@ nlohmann::ordered_json Automation::State() {
     r["raining"] = WeatherManager::instance != nullptr && WeatherManager::instance->isRaining;
     r["autoHarvest"] = AutoHarvestManager::instance != nullptr && AutoHarvestManager::instance->isAuto;
     r["decorRoom"] = DescribeDecorRoom(catalogue_);
+    r["welcomeBack"] = DescribeWelcomeBack(engine);
     if (tb::SceneView* view = game_->view()) {
         const tb::RenderStats& stats = view->FrameStats();
         r["render"] = json{{"drawCalls", stats.drawCalls},

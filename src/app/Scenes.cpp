@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/UIWelcomeBack.h"
+
 #include "commerce/CommercePrefabs.h"
 #include "commerce/UIBuyMoreProduct.h"
 #include "commerce/UICustomer.h"
@@ -71,7 +73,10 @@ void BuildStartScene(tb::Scene& scene, const Catalogue& catalogue) {
     scene.CreateObject("AudioManager").AddComponent<AudioManager>();
 
     BuildStartCanvas(scene, catalogue);
-    if (tb::GameObject* canvas = scene.FindRoot("Canvas")) BuildDecorShop(*canvas);
+    if (tb::GameObject* canvas = scene.FindRoot("Canvas")) {
+        BuildDecorShop(*canvas);
+        BuildWelcomeBack(*canvas);
+    }
     BuildAdOverlay(scene);
 }
 

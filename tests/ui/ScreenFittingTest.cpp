@@ -241,6 +241,16 @@ struct TextFitTest : uitest::GameFixture {
             } else if (!label.text.empty()) {
                 texts.push_back(label.text);
             }
+        } else if (ends("UIWelcomeBack/Popup/Away")) {
+            std::string line = language.GetValueLanguage(LanguageId::AwayFor);
+            line.replace(line.find("{0}"), 3, CurrencyManager::ConvertTime(86400 * 99 + 23 * 3600));
+            texts = {line};
+        } else if (path.find("UIWelcomeBack/Popup/Rows/Row_") != std::string::npos && ends("/Name")) {
+            for (int id = 132; id <= 138; ++id) texts.push_back(language.GetValueLanguage(id));
+            for (const ItemProduct& p : catalogue.dataProduct.listProduct)
+                texts.push_back(language.GetValueLanguage(p.idLanguage));
+            texts.push_back(language.GetValueLanguage(56));
+            texts.push_back(language.GetValueLanguage(62));
         } else if (ends("Level/Bar/Track/Text")) {
             texts = {"88888/88888"};
         } else if (!label.text.empty()) {

@@ -51,5 +51,6 @@ inline constexpr int UnlockAtLevel = 104;     // before the level on a locked de
 inline constexpr int IdleEarned = 105;        // before the idle gems waiting in the decoration room
 inline constexpr int IdleFull = 106;          // the idle income period is over
 inline constexpr int PerMinuteShort = 212;    // after the idle income rate: "/min"
-inline constexpr std::array<int, 16> UsedByCode = {19, 33, 34, 36, 43, 44, 50, 52, 63, 83, 103, 104, 105, 106, 211, 212};
+inline constexpr int AwayFor = 213;           // the welcome-back popup's time away: "You were away {0}"
+inline constexpr std::array<int, 17> UsedByCode = {19, 33, 34, 36, 43, 44, 50, 52, 63, 83, 103, 104, 105, 106, 211, 212, 213};
 }  // namespace LanguageId
