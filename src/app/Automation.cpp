@@ -10,6 +10,7 @@
 #include "app/StateTrees.h"
 #include "app/StateStorage.h"
 #include "app/StatePens.h"
+#include "app/StateFocus.h"
 #include "app/StateRewards.h"
 #include "app/StateCustomers.h"
 #include "app/StateMachines.h"
@@ -434,6 +435,7 @@ nlohmann::ordered_json Automation::State() {
     r["raining"] = WeatherManager::instance != nullptr && WeatherManager::instance->isRaining;
     r["autoHarvest"] = AutoHarvestManager::instance != nullptr && AutoHarvestManager::instance->isAuto;
     r["decorRoom"] = DescribeDecorRoom(catalogue_);
+    DescribeFocus(engine, r);
     if (tb::SceneView* view = game_->view()) {
         const tb::RenderStats& stats = view->FrameStats();
         r["render"] = json{{"drawCalls", stats.drawCalls},
