@@ -1,6 +1,7 @@
 // Focus targets, spatial moves and the focus ring.
 #include "platform/ui/FocusNavigator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,7 +195,7 @@ void FocusNavigator::Clear() {
     hadFocus_ = false;
 }
 
-bool FocusNavigator::RingRect(UiRectF& out, float& cornerRadius, float& scale) const {
+bool FocusNavigator::RingRect(UiRectF& out, float& cornerRadius, float& canvasScale, float& squash) const {
     const Button* b = focused_.Get();
     if (!b) return false;
     bool found = false;
@@ -204,11 +205,12 @@ bool FocusNavigator::RingRect(UiRectF& out, float& cornerRadius, float& scale) c
             if (found || n.object != &b->gameObject() || n.alpha <= 0.0f) return;
             const glm::mat3 toScreen = c->CanvasToScreenMatrix() * n.toCanvasDrawn;
             out = uimath::ApplyRect(toScreen, n.localRect);
-            // The squash (pressed scale, click feedback) shrinks the ring with the button.
-            const float drawnScale = std::sqrt(std::abs(uimath::Determinant2(n.toCanvasDrawn)));
-            scale = c->scaleFactor() * drawnScale;
+            // The squash (pressed scale, click bounce, a popup scaling in)
+            // shrinks the ring with the button.
+            squash = std::sqrt(std::abs(uimath::Determinant2(n.toCanvasDrawn)));
+            canvasScale = c->scaleFactor();
             const auto* image = n.object->GetComponent<Image>();
-            cornerRadius = image ? image->cornerRadius * scale : 0.0f;
+            cornerRadius = image ? image->cornerRadius * canvasScale * squash : 0.0f;
             found = true;
         });
     }
@@ -218,11 +220,13 @@ bool FocusNavigator::RingRect(UiRectF& out, float& cornerRadius, float& scale) c
 void FocusNavigator::AppendRing(UiDrawList& out) const {
     if (!ringVisible) return;
     UiRectF r;
-    float radius = 0.0f, scale = 1.0f;
-    if (!RingRect(r, radius, scale)) return;
-    // A dark rim outside a gold band reads on cream, leaf, roof and wood alike.
-    const float width = kRingWidth * scale;
-    const float gap = 2.0f * scale;
+    float radius = 0.0f, canvasScale = 1.0f, squash = 1.0f;
+    if (!RingRect(r, radius, canvasScale, squash)) return;
+    // A dark rim outside a gold band reads on cream, leaf, roof and wood
+    // alike; on small screens the band keeps kMinRingPixels.
+    const float unit = std::max(canvasScale, kMinRingPixels / kRingWidth) * squash;
+    const float width = kRingWidth * unit;
+    const float gap = 2.0f * unit;
     auto ring = [&](float grow, float border, glm::vec4 colour) {
         UiDrawItem item;
         item.kind = UiDrawKind::Box;
@@ -233,7 +237,7 @@ void FocusNavigator::AppendRing(UiDrawList& out) const {
         item.borderColor = colour;
         out.items.push_back(item);
     };
-    ring(gap + width + 2.0f * scale, 2.0f * scale + 1.0f, kRingEdge);
+    ring(gap + width + 2.0f * unit, 2.0f * unit + 1.0f, kRingEdge);
     ring(gap + width, width, kRingColor);
 }
 

@@ -50,7 +50,8 @@ struct FocusTarget {
 
 class FocusNavigator {
 public:
-    static constexpr float kRingWidth = 6.0f;  // canvas units at the reference size
+    static constexpr float kRingWidth = 6.0f;      // canvas units
+    static constexpr float kMinRingPixels = 5.0f;  // the band on small screens, unsquashed
     static constexpr glm::vec4 kRingColor{0xf5 / 255.0f, 0xc2 / 255.0f, 0x42 / 255.0f, 1.0f};  // gold
     static constexpr glm::vec4 kRingEdge{0x3a / 255.0f, 0x2e / 255.0f, 0x28 / 255.0f, 1.0f};   // dark rim
 
@@ -84,8 +85,9 @@ public:
     // While the ring shows in a scope, the arrows and the stick move the
     // focus and nothing else should read them as walking.
     bool capturesDirections() const { return ringVisible && scope_.Get() != nullptr; }
-    // The focused button's drawn outline (its squash included), screen pixels.
-    bool RingRect(UiRectF& out, float& cornerRadius, float& scale) const;
+    // The focused button's drawn outline (its squash included) in screen
+    // pixels, its drawn corner radius, its canvas's scale and the squash.
+    bool RingRect(UiRectF& out, float& cornerRadius, float& canvasScale, float& squash) const;
     void AppendRing(UiDrawList& out) const;
 
     // The index of the nearest rectangle from `from` in `direction` (by

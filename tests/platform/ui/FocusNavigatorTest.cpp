@@ -177,6 +177,12 @@ TEST_F(FocusTest, TheRingFramesTheButtonShowsOnlyWhenAskedAndFollowsItsSquash) {
     ui->BuildDrawList(list);
     EXPECT_NEAR(list.items.back().rect.w, wide * 0.5f, 0.5f);
     EXPECT_FLOAT_EQ(list.items.back().borderWidth, tb::FocusNavigator::kRingWidth * 0.5f);
+
+    // On a small screen (canvas scale 0.5) the unsquashed band keeps its minimum.
+    b["B"]->gameObject().transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+    canvas->SetReferenceResolution(tb::Canvas::kDefaultReference);
+    ui->BuildDrawList(list);
+    EXPECT_FLOAT_EQ(list.items.back().borderWidth, tb::FocusNavigator::kMinRingPixels);
 }
 
 }  // namespace
