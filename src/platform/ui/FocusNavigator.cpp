@@ -134,8 +134,9 @@ int FocusNavigator::PickNeighbour(const std::vector<UiRectF>& rects, int from, F
         const glm::vec2 v = rects[i].Center() - origin;
         const float along = v.x * d.x + v.y * d.y;
         const float across = std::abs(v.x * d.y - v.y * d.x);
-        // Ahead, and within about 70 degrees of the direction.
-        if (along <= 0.5f || across > along * 2.75f) continue;
+        // Ahead, and within 60 degrees of the direction (a wider cone
+        // jumps to a corner's close button from the end of a row).
+        if (along <= 0.5f || across > along * 1.732f) continue;
         const float score = along + 2.0f * across;
         if (score < bestScore) {
             bestScore = score;

@@ -14,13 +14,14 @@ namespace {
 
 using tb::FocusDirection;
 
-// A panel of buttons laid out like a small popup (screen pixels, y down):
+// A panel of buttons laid out like a small popup (centres in screen
+// pixels, y down):
 //
-//         [Title]           (not a button)
-//     [A]   [B]   [C]       row at y 300
-//     [D]               y 450
-//                 [E]       y 470
-//           [Ok]            y 600
+//                      [X]     (500, 160) a close button on the corner
+//   [A]   [B]   [C]            y 300, x 120 / 270 / 420
+//   [D]                        (120, 450)
+//               [E]            (420, 470)
+//         [Ok]                 (270, 600)
 struct FocusTest : uitest::UiFixture {
     tb::GameObject* panel = nullptr;
     std::map<std::string, tb::Button*> b;
@@ -35,6 +36,7 @@ struct FocusTest : uitest::UiFixture {
         Add("D", 120, 450);
         Add("E", 420, 470);
         Add("Ok", 270, 600);
+        Add("X", 500, 160);  // a close button over the top-right corner
         ui->focus().SetScope(panel);
     }
     // A 100 x 80 button centred at screen (x, y).
@@ -65,6 +67,8 @@ TEST_F(FocusTest, MovesToTheNearestButtonInEachDirection) {
         // From D the row goes on to E before anything lower or diagonal.
         {"D", FocusDirection::Right, "E"}, {"E", FocusDirection::Down, "Ok"}, {"A", FocusDirection::Up, ""},
         {"Ok", FocusDirection::Down, ""},
+        // The corner's close button is up from the row's end, not right of it.
+        {"C", FocusDirection::Up, "X"},
     };
     for (const Case& c : cases) {
         FocusOn(c.from);
@@ -82,7 +86,7 @@ TEST_F(FocusTest, NeverLandsOnAHiddenDisabledOrCoveredButton) {
     const auto targets = ui->focus().Targets();
     std::vector<std::string> names;
     for (const auto& t : targets) names.push_back(t.button->gameObject().name());
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "E", "Ok"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "E", "Ok", "X"}));
 
     FocusOn("A");
     EXPECT_TRUE(ui->focus().Move(FocusDirection::Right));
@@ -117,7 +121,7 @@ TEST_F(FocusTest, AVanishedButtonHandsTheFocusToTheNearestOne) {
     ui->focus().Validate();
     EXPECT_EQ(Focused(), "D");
     // With nothing left the focus is dropped, and comes back when a button does.
-    for (const char* n : {"D", "E", "Ok"}) b[n]->gameObject().SetActive(false);
+    for (const char* n : {"D", "E", "Ok", "X"}) b[n]->gameObject().SetActive(false);
     ui->focus().Validate();
     EXPECT_EQ(ui->focus().focused(), nullptr);
     b["Ok"]->gameObject().SetActive(true);
