@@ -59,7 +59,7 @@ TEST_F(KeyFocusTest, TheSettingsAreOpenedSwitchedAndClosedWithKeysOnly) {
     EXPECT_EQ(Focused(), "Canvas/UISetting/Popup/BtnSound");
     Key("Return");
     EXPECT_EQ(Do(R"({"cmd":"get","key":"Sound"})")["value"], 0) << "the sound switch went off";
-    Key("Return");
+    Key("Space");  // a controller's A
     EXPECT_EQ(Do(R"({"cmd":"get","key":"Sound"})")["value"], 1);
 
     Key("Escape");
