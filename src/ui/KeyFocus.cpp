@@ -68,6 +68,7 @@ void KeyFocus::Update() {
         }
     }
     tb::GameObject* scope = popup ? popup : hudFocus_ ? &gameObject() : nullptr;
+    if (scope != nav.scope()) retryFrames_ = kRetryFrames;
     nav.SetScope(scope);
     if (!scope) {
         nav.ringVisible = false;
@@ -86,9 +87,19 @@ void KeyFocus::Update() {
         else nav.Validate();
         return;
     }
-    // A popup still scaling in has no buttons on screen yet: try each frame.
-    if (!nav.focused()) nav.FocusFirst();
-    else nav.Validate();
+    // A popup still scaling in has no buttons on screen yet: try each frame
+    // for a while, and again on every key.
+    if (retryFrames_ > 0) --retryFrames_;
+    if (!nav.focused()) {
+        // A focus found now takes no key this frame.
+        if (retryFrames_ > 0 || step != tb::FocusDirection::None || press) nav.FocusFirst();
+        return;
+    }
+    // The check costs a raycast: every few frames, and on every key.
+    if (step != tb::FocusDirection::None || press || ++sinceCheck_ >= kCheckEvery) {
+        sinceCheck_ = 0;
+        nav.Validate();
+    }
     if (step != tb::FocusDirection::None) nav.Move(step);
     if (press) nav.Press();
 }

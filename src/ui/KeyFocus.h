@@ -22,6 +22,11 @@ class KeyFocus : public tb::Component {
 public:
     // Stick travel past which it points a way.
     static constexpr float kStickThreshold = 0.5f;
+    // Frames after a new scope during which a missing focus is looked for
+    // every frame (a popup scaling in shows its buttons late).
+    static constexpr int kRetryFrames = 90;
+    // Frames between checks that the focused button still takes a press.
+    static constexpr int kCheckEvery = 6;
 
     // The heads-up display holds the focus (Tab / Back toggles it).
     bool hudFocus() const { return hudFocus_; }
@@ -34,4 +39,6 @@ private:
     bool hudFocus_ = false;
     tb::Handle<tb::GameObject> lastPopup_;
     tb::FocusRepeat repeat_;
+    int retryFrames_ = 0;
+    int sinceCheck_ = 0;
 };

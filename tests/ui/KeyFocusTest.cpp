@@ -102,8 +102,9 @@ TEST_F(KeyFocusTest, TheOrderBoardIsWorkedWithArrowsAndReturnAndAPointerHidesThe
     json state = State();
     EXPECT_EQ(state["gold"].get<double>(), gold + 85.0);
     EXPECT_EQ(state["orders"]["list"][0]["countdown"], 5);
-    // The claimed card is covered by its countdown: the focus leaves it for
-    // the nearest button that still takes a press.
+    // The claimed card is covered by its countdown: within a few frames the
+    // focus leaves it for the nearest button that still takes a press.
+    Wait(0.2);
     EXPECT_NE(Focused(), first);
     EXPECT_FALSE(Focused().empty());
 

@@ -8,7 +8,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiMath.h"
 #include "platform/ui/UiSystem.h"
@@ -70,6 +72,19 @@ void FocusNavigator::SetScope(GameObject* scope) {
     Clear();
 }
 
+bool FocusNavigator::AsTarget(const Canvas& canvas, const UiNodeInfo& n, FocusTarget& out) const {
+    auto* b = n.object->GetComponent<Button>();
+    if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+    if (!n.interactable || !n.blocksRaycasts || !IsUnder(n.object, scope_.Get())) return false;
+    const UiRectF r = VisiblePart(canvas, n);
+    if (r.Empty()) return false;
+    // Covered: something else takes a press at the centre.
+    const UiRaycastHit hit = ui_.Raycast(r.Center());
+    if (!hit || UiSystem::FindPointerTarget(hit.object) != n.object) return false;
+    out = {b, r};
+    return true;
+}
+
 std::vector<FocusTarget> FocusNavigator::Targets() const {
     std::vector<FocusTarget> list;
     GameObject* scope = scope_.Get();
@@ -77,18 +92,41 @@ std::vector<FocusTarget> FocusNavigator::Targets() const {
     ui_.UpdateLayout();
     for (Canvas* c : ui_.Canvases()) {
         c->ForEachNode([&](const UiNodeInfo& n) {
-            auto* b = n.object->GetComponent<Button>();
-            if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return;
-            if (!n.interactable || !n.blocksRaycasts || !IsUnder(n.object, scope)) return;
-            const UiRectF r = VisiblePart(*c, n);
-            if (r.Empty()) return;
-            // Covered: something else takes a press at the centre.
-            const UiRaycastHit hit = ui_.Raycast(r.Center());
-            if (!hit || UiSystem::FindPointerTarget(hit.object) != n.object) return;
-            list.push_back({b, r});
+            FocusTarget t;
+            if (AsTarget(*c, n, t)) list.push_back(t);
         });
     }
     return list;
+}
+
+bool FocusNavigator::FocusedIsTarget(FocusTarget& out) const {
+    // From the button up, without walking its canvas: this runs every frame.
+    Button* b = focused_.Get();
+    GameObject* scope = scope_.Get();
+    if (!b || !scope || !scope->activeInHierarchy() || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+    GameObject& g = b->gameObject();
+    if (!IsUnder(&g, scope)) return false;
+    auto* rect = g.GetComponent<RectTransform>();
+    Canvas* canvas = rect ? rect->canvas() : nullptr;
+    if (!canvas || !canvas->isActiveAndEnabled()) return false;
+    if (EffectiveGroupAlpha(g) <= 0.0f || !EffectiveGroupInteractable(g)) return false;
+    for (const GameObject* p = &g; p; p = p->parent()) {
+        const auto* group = p->GetComponent<CanvasGroup>();
+        if (group && group->isActiveAndEnabled()) {
+            if (!group->blocksRaycasts) return false;
+            if (group->ignoreParentGroups) break;
+        }
+        if (p->GetComponent<Canvas>()) break;
+    }
+    ui_.UpdateLayout();
+    const glm::vec2 screen = canvas->screenSize();
+    const UiRectF r = rect->ScreenRect().Intersect({0.0f, 0.0f, screen.x, screen.y});
+    if (r.Empty()) return false;
+    // Covered or clipped away: the press at the centre goes elsewhere.
+    const UiRaycastHit hit = ui_.Raycast(r.Center());
+    if (!hit || UiSystem::FindPointerTarget(hit.object) != &g) return false;
+    out = {b, r};
+    return true;
 }
 
 Button* FocusNavigator::focused() const { return focused_.Get(); }
@@ -170,13 +208,13 @@ bool FocusNavigator::Press() {
 }
 
 void FocusNavigator::Validate() {
-    const std::vector<FocusTarget> list = Targets();
-    for (const FocusTarget& t : list)
-        if (t.button == focused_.Get()) {
-            lastCentre_ = t.rect.Center();
-            return;
-        }
+    // The usual case, cheaply: the focused button still takes a press.
+    if (FocusTarget still; FocusedIsTarget(still)) {
+        lastCentre_ = still.rect.Center();
+        return;
+    }
     if (!hadFocus_) return;
+    const std::vector<FocusTarget> list = Targets();
     const FocusTarget* pick = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const FocusTarget& t : list) {
@@ -199,22 +237,22 @@ void FocusNavigator::Clear() {
 bool FocusNavigator::RingRect(UiRectF& out, float& cornerRadius, float& canvasScale, float& squash) const {
     const Button* b = focused_.Get();
     if (!b) return false;
+    auto* rect = b->gameObject().GetComponent<RectTransform>();
+    Canvas* c = rect ? rect->canvas() : nullptr;
+    if (!c || !c->isActiveAndEnabled() || !b->gameObject().activeInHierarchy()) return false;
     bool found = false;
-    for (Canvas* c : ui_.Canvases()) {
-        if (found) break;
-        c->ForEachNode([&](const UiNodeInfo& n) {
-            if (found || n.object != &b->gameObject() || n.alpha <= 0.0f) return;
-            const glm::mat3 toScreen = c->CanvasToScreenMatrix() * n.toCanvasDrawn;
-            out = uimath::ApplyRect(toScreen, n.localRect);
-            // The squash (pressed scale, click bounce, a popup scaling in)
-            // shrinks the ring with the button.
-            squash = std::sqrt(std::abs(uimath::Determinant2(n.toCanvasDrawn)));
-            canvasScale = c->scaleFactor();
-            const auto* image = n.object->GetComponent<Image>();
-            cornerRadius = image ? image->cornerRadius * canvasScale * squash : 0.0f;
-            found = true;
-        });
-    }
+    c->ForEachNode([&](const UiNodeInfo& n) {
+        if (found || n.object != &b->gameObject() || n.alpha <= 0.0f) return;
+        const glm::mat3 toScreen = c->CanvasToScreenMatrix() * n.toCanvasDrawn;
+        out = uimath::ApplyRect(toScreen, n.localRect);
+        // The squash (pressed scale, click bounce, a popup scaling in)
+        // shrinks the ring with the button.
+        squash = std::sqrt(std::abs(uimath::Determinant2(n.toCanvasDrawn)));
+        canvasScale = c->scaleFactor();
+        const auto* image = n.object->GetComponent<Image>();
+        cornerRadius = image ? image->cornerRadius * canvasScale * squash : 0.0f;
+        found = true;
+    });
     return found && !out.Empty();
 }
 

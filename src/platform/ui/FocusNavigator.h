@@ -21,6 +21,8 @@
 namespace tb {
 
 class Button;
+class Canvas;
+struct UiNodeInfo;
 class GameObject;
 class UiSystem;
 struct UiDrawList;
@@ -95,6 +97,11 @@ public:
     static int PickNeighbour(const std::vector<UiRectF>& rects, int from, FocusDirection direction);
 
 private:
+    // `n` as a target of the scope (false when the focus may not land there).
+    bool AsTarget(const Canvas& canvas, const UiNodeInfo& n, FocusTarget& out) const;
+    // The focused button is still a target (one walk of its own canvas).
+    bool FocusedIsTarget(FocusTarget& out) const;
+
     UiSystem& ui_;
     Handle<GameObject> scope_;
     Handle<Button> focused_;
