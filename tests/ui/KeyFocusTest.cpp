@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/Engine.h"
 #include "support/PlayedGame.h"
+#include "ui/BaseUI.h"
 
 using nlohmann::json;
 
@@ -120,6 +122,41 @@ TEST_F(KeyFocusTest, TheOrderBoardIsWorkedWithArrowsAndReturnAndAPointerHidesThe
     Key("Escape");
     Wait(0.6);
     EXPECT_EQ(State()["orders"]["open"], false);
+}
+
+}  // namespace
+
+namespace {
+
+// A popup whose main button answers Space (a controller's A) itself keeps
+// that meaning: the same press does not also press the focused button.
+TEST_F(KeyFocusTest, SpaceInThePopupsWithTheirOwnSpaceKeyDoesOneThing) {
+    // Level 3 with 30 gold, standing in a 200 gold lot until the gold is
+    // gone: the gold offer opens.
+    store.SetInt("CountPlayGame", 3);
+    store.SetInt("LevelCurrent", 3);
+    store.SetInt("IdMissionCurrent", 5);
+    store.SetText("Gold", "30");
+    Play(4);
+    Arrive();
+    const json lot = Facility("Field_Wheat_2", "lot");
+    ASSERT_FALSE(lot.empty());
+    Do({{"cmd", "walk_to"}, {"x", lot["position"][0]}, {"z", lot["position"][2]}, {"timeout", 30}});
+    Wait(1.5);
+    ASSERT_EQ(Focus()["scope"], "CanvasFarmPopup/UIRewardGold");
+
+    Key("Down");  // shows the ring on the first button
+    EXPECT_EQ(Focused(), "CanvasFarmPopup/UIRewardGold/Popup/BtnAds");
+    Key("Up");  // the ✕ on the top-right corner
+    ASSERT_EQ(Focused(), "CanvasFarmPopup/UIRewardGold/Popup/BtnClose");
+    Key("Space");
+    EXPECT_EQ(State()["ad"]["showing"], true) << "Space asks for the offer's video";
+    EXPECT_EQ(Focus()["ring"], false) << "the video takes the keys";
+    // The close button was not pressed as well: the offer waits under the video.
+    tb::GameObject* farmPopups = automation->game().engine().scenes().Find("CanvasFarmPopup");
+    tb::GameObject* offer = farmPopups ? farmPopups->Find("UIRewardGold") : nullptr;
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->GetComponent<BaseUI>()->IsShown());
 }
 
 }  // namespace
