@@ -47,6 +47,24 @@ UiRectF VisiblePart(const Canvas& canvas, const UiNodeInfo& n) {
     return r;
 }
 
+// The corner radius the button looks to have: its own image's, else (a
+// clear hit area over a look of its own, like a tab with a selected and an
+// unselected look) that of an active child image that fills it.
+float LookRadius(const GameObject& button) {
+    const auto* own = button.GetComponent<Image>();
+    if (own && own->isActiveAndEnabled() && own->cornerRadius > 0.0f) return own->cornerRadius;
+    for (const auto& child : button.children()) {
+        if (!child->activeSelf()) continue;
+        const auto* image = child->GetComponent<Image>();
+        const auto* rect = child->GetComponent<RectTransform>();
+        if (!image || !image->isActiveAndEnabled() || !rect) continue;
+        if (rect->anchorMin() == glm::vec2(0.0f) && rect->anchorMax() == glm::vec2(1.0f) &&
+            rect->sizeDelta() == glm::vec2(0.0f))
+            return image->cornerRadius;
+    }
+    return 0.0f;
+}
+
 }  // namespace
 
 FocusDirection FocusRepeat::Step(FocusDirection held, float dt) {
@@ -249,8 +267,7 @@ bool FocusNavigator::RingRect(UiRectF& out, float& cornerRadius, float& canvasSc
         // shrinks the ring with the button.
         squash = std::sqrt(std::abs(uimath::Determinant2(n.toCanvasDrawn)));
         canvasScale = c->scaleFactor();
-        const auto* image = n.object->GetComponent<Image>();
-        cornerRadius = image ? image->cornerRadius * canvasScale * squash : 0.0f;
+        cornerRadius = LookRadius(*n.object) * canvasScale * squash;
         found = true;
     });
     return found && !out.Empty();
