@@ -83,8 +83,10 @@ void KeyFocus::Update() {
         // The first key or controller press only shows where the focus is.
         if (step == tb::FocusDirection::None && !press) return;
         nav.ringVisible = true;
-        if (!nav.focused()) nav.FocusFirst();
-        else nav.Validate();
+        if (!nav.focused())
+            nav.FocusFirst();
+        else
+            nav.Validate();
         return;
     }
     // A popup still scaling in has no buttons on screen yet: try each frame

@@ -21,11 +21,16 @@ namespace {
 
 glm::vec2 DirectionVector(FocusDirection d) {
     switch (d) {
-        case FocusDirection::Up: return {0.0f, -1.0f};  // screen pixels grow downwards
-        case FocusDirection::Down: return {0.0f, 1.0f};
-        case FocusDirection::Left: return {-1.0f, 0.0f};
-        case FocusDirection::Right: return {1.0f, 0.0f};
-        case FocusDirection::None: break;
+        case FocusDirection::Up:
+            return {0.0f, -1.0f};  // screen pixels grow downwards
+        case FocusDirection::Down:
+            return {0.0f, 1.0f};
+        case FocusDirection::Left:
+            return {-1.0f, 0.0f};
+        case FocusDirection::Right:
+            return {1.0f, 0.0f};
+        case FocusDirection::None:
+            break;
     }
     return {0.0f, 0.0f};
 }
@@ -121,7 +126,8 @@ bool FocusNavigator::FocusedIsTarget(FocusTarget& out) const {
     // From the button up, without walking its canvas: this runs every frame.
     Button* b = focused_.Get();
     GameObject* scope = scope_.Get();
-    if (!b || !scope || !scope->activeInHierarchy() || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+    if (!b || !scope || !scope->activeInHierarchy() || !b->isActiveAndEnabled() || !b->IsInteractable())
+        return false;
     GameObject& g = b->gameObject();
     if (!IsUnder(&g, scope)) return false;
     auto* rect = g.GetComponent<RectTransform>();
@@ -147,7 +153,9 @@ bool FocusNavigator::FocusedIsTarget(FocusTarget& out) const {
     return true;
 }
 
-Button* FocusNavigator::focused() const { return focused_.Get(); }
+Button* FocusNavigator::focused() const {
+    return focused_.Get();
+}
 
 bool FocusNavigator::Focus(Button* button) {
     for (const FocusTarget& t : Targets())

@@ -6,13 +6,12 @@
 // focus may land only on its buttons that a press would reach now:
 // enabled, interactable, with a visible part on screen and not covered
 // by anything at the centre of that part. Moving picks the nearest button
-// whose centre lies in the asked direction (within 60 degrees), weighing the sideways offset
-// twice as much as the distance along it, so a row or a column is
-// followed before a diagonal jump.
+// whose centre lies in the asked direction (within 60 degrees), weighing
+// the sideways offset twice as much as the distance along it, so a row or
+// a column is followed before a diagonal jump.
 #pragma once
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
-
 #include <vector>
 
 #include "platform/scene/Object.h"

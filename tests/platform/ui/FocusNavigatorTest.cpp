@@ -61,11 +61,19 @@ TEST_F(FocusTest, MovesToTheNearestButtonInEachDirection) {
         FocusDirection dir;
         const char* to;  // "" : nothing that way, the focus stays
     } cases[] = {
-        {"A", FocusDirection::Right, "B"}, {"B", FocusDirection::Right, "C"}, {"C", FocusDirection::Right, ""},
-        {"C", FocusDirection::Left, "B"},  {"A", FocusDirection::Left, ""},   {"A", FocusDirection::Down, "D"},
-        {"D", FocusDirection::Up, "A"},    {"B", FocusDirection::Down, "Ok"}, {"Ok", FocusDirection::Up, "B"},
+        {"A", FocusDirection::Right, "B"},
+        {"B", FocusDirection::Right, "C"},
+        {"C", FocusDirection::Right, ""},
+        {"C", FocusDirection::Left, "B"},
+        {"A", FocusDirection::Left, ""},
+        {"A", FocusDirection::Down, "D"},
+        {"D", FocusDirection::Up, "A"},
+        {"B", FocusDirection::Down, "Ok"},
+        {"Ok", FocusDirection::Up, "B"},
         // From D the row goes on to E before anything lower or diagonal.
-        {"D", FocusDirection::Right, "E"}, {"E", FocusDirection::Down, "Ok"}, {"A", FocusDirection::Up, ""},
+        {"D", FocusDirection::Right, "E"},
+        {"E", FocusDirection::Down, "Ok"},
+        {"A", FocusDirection::Up, ""},
         {"Ok", FocusDirection::Down, ""},
         // The corner's close button is up from the row's end, not right of it.
         {"C", FocusDirection::Up, "X"},
@@ -79,10 +87,10 @@ TEST_F(FocusTest, MovesToTheNearestButtonInEachDirection) {
 }
 
 TEST_F(FocusTest, NeverLandsOnAHiddenDisabledOrCoveredButton) {
-    b["B"]->interactable = false;                           // disabled
-    b["C"]->gameObject().SetActive(false);                  // hidden
+    b["B"]->interactable = false;           // disabled
+    b["C"]->gameObject().SetActive(false);  // hidden
     Node(*root, "Cover", {0, 1}, {0, 1}, {0.5f, 0.5f}, {120, -450}, {140, 120})
-        .AddComponent<tb::Image>();                         // drawn over D
+        .AddComponent<tb::Image>();  // drawn over D
     const auto targets = ui->focus().Targets();
     std::vector<std::string> names;
     for (const auto& t : targets) names.push_back(t.button->gameObject().name());
