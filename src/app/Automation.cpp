@@ -10,6 +10,7 @@
 #include "app/StateTrees.h"
 #include "app/StateStorage.h"
 #include "app/StatePens.h"
+#include "app/StateFocus.h"
 #include "app/StateRewards.h"
 #include "app/StateCustomers.h"
 #include "app/StateMachines.h"
@@ -436,6 +437,7 @@ nlohmann::ordered_json Automation::State() {
     r["autoHarvest"] = AutoHarvestManager::instance != nullptr && AutoHarvestManager::instance->isAuto;
     r["decorRoom"] = DescribeDecorRoom(catalogue_);
     r["welcomeBack"] = DescribeWelcomeBack(engine);
+    DescribeFocus(engine, r);
     if (tb::SceneView* view = game_->view()) {
         const tb::RenderStats& stats = view->FrameStats();
         r["render"] = json{{"drawCalls", stats.drawCalls},

@@ -65,7 +65,10 @@ void PlayerController::Update() {
     // nor a joystick drag started before the video walk it behind the picture.
     if (!AdOverlay::VideoOnScreen(engine())) {
         if (const tb::JoystickView* stick = joystick.Get()) d = stick->Direction();
-        if (const tb::Input* input = InputLayer()) {
+        const tb::UiSystem* ui = engine().GetService<tb::UiSystem>();
+        const tb::Input* input = ui ? ui->input() : nullptr;
+        // Keys and stick that move the interface's focus do not walk.
+        if (input && !ui->focus().capturesDirections()) {
             const glm::vec2 keys(input->GetAxis(tb::Axis::Horizontal), input->GetAxis(tb::Axis::Vertical));
             if (keys.x != 0.0f || keys.y != 0.0f) d = keys;
         }

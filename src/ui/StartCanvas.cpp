@@ -10,6 +10,7 @@
 #include "ui/BtnSetting.h"
 #include "ui/CanvasReferenceScaler.h"
 #include "ui/LanguageManager.h"
+#include "ui/KeyFocus.h"
 #include "ui/UIController.h"
 #include "ui/UIMain.h"
 #include "ui/UiLayouts.h"
@@ -25,6 +26,7 @@ void BuildStartCanvas(tb::Scene& scene, const Catalogue& catalogue) {
     canvas.SetMatchWidthOrHeight(0.5f);
     canvasObject.AddComponent<CanvasReferenceScaler>();
     auto& controller = canvasObject.AddComponent<UIController>();
+    canvasObject.AddComponent<KeyFocus>();
     controller.canvas = &canvas;
 
     // Draw order: the heads-up display at the back, its offer popups and

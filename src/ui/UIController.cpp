@@ -42,11 +42,14 @@ void UIController::Update() {
     if (!input || !input->GetKeyDown(tb::Key::Escape)) return;
     // A video on screen takes the key: it presses the video's close button.
     if (AdOverlay::PressBack(engine())) return;
-    // The newest shown; of popups shown in the same frame, the one drawn
-    // last (on top).
+    BaseUI* newest = NewestEscapePopup(engine());
+    if (newest) newest->HidePopup(true);
+}
+
+BaseUI* UIController::NewestEscapePopup(tb::Engine& engine) {
     BaseUI* newest = nullptr;
     std::vector<BaseUI*> popups;
-    for (const auto& scene : engine().scenes().loadedScenes())
+    for (const auto& scene : engine.scenes().loadedScenes())
         for (const auto& root : scene->roots()) {
             popups.clear();
             root->GetComponentsInChildren<BaseUI>(popups);
@@ -55,7 +58,7 @@ void UIController::Update() {
                     (!newest || p->showFrame() >= newest->showFrame()))
                     newest = p;
         }
-    if (newest) newest->HidePopup(true);
+    return newest;
 }
 
 void UIController::OnDestroy() {

@@ -13,8 +13,10 @@
 
 namespace tb {
 class Canvas;
+class Engine;
 }
 class UIMain;
+class BaseUI;
 
 class UIController : public tb::Component {
     TB_COMPONENT(UIController)
@@ -45,6 +47,10 @@ public:
     bool TrySpendGem(double amount);
     // Changes the stock (no lower bound: callers check first), then posts OnChangeProduct.
     void ChangeProduct(int _idProduct, int _countChange);
+
+    // The newest shown popup that closes on Escape (of popups shown in one
+    // frame, the one drawn last); null when none is shown.
+    static BaseUI* NewestEscapePopup(tb::Engine& engine);
 
     void Awake() override;
     void Start() override;

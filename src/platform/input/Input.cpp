@@ -61,6 +61,7 @@ Key FromControllerButton(Uint8 button) {
         case SDL_CONTROLLER_BUTTON_X: return Key::Q;
         case SDL_CONTROLLER_BUTTON_Y: return Key::E;
         case SDL_CONTROLLER_BUTTON_START: return Key::Return;
+        case SDL_CONTROLLER_BUTTON_BACK: return Key::Tab;  // focus on the heads-up display
         case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
@@ -308,6 +309,10 @@ float Input::GetAxis(Axis axis) const {
     }
     if (value != 0.0f) return value;
     return d.StickAxis(axis);
+}
+
+glm::vec2 Input::Stick() const {
+    return {impl_->StickAxis(Axis::Horizontal), impl_->StickAxis(Axis::Vertical)};
 }
 
 float Input::GetAxis(std::string_view name) const {

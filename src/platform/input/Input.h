@@ -75,6 +75,10 @@ public:
     float GetAxis(Axis axis) const;
     float GetAxis(std::string_view name) const;
 
+    // The controller's left stick alone past its dead zone, x right and y
+    // up (the keys are not mixed in); zero with no controller.
+    glm::vec2 Stick() const;
+
     bool GetKey(Key key) const;      // held now
     bool GetKeyDown(Key key) const;  // went down this frame
     bool GetKeyUp(Key key) const;    // went up this frame

@@ -41,6 +41,8 @@ public:
     glm::vec4 pressedColor{0.88f, 0.88f, 0.88f, 1.0f};  // the house style: 12 % darker
     glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float pressedScale = 0.93f;
+    // Keys and controllers start on this button when its panel opens.
+    bool focusDefault = false;
 
     bool IsInteractable() const;
     // A click as a pointer released over it gives: nothing when it is not

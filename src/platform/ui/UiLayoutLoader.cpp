@@ -303,6 +303,7 @@ UiLayoutLoader::UiLayoutLoader() {
             r.Color("pressedColor", b.pressedColor);
             r.Color("disabledColor", b.disabledColor);
             r.Float("pressedScale", b.pressedScale);
+            r.Bool("focusDefault", b.focusDefault);
             std::string path;
             r.Path("targetGraphic", path);
         },

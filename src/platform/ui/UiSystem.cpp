@@ -158,6 +158,7 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
     out.Clear();
     UpdateLayout();
     for (Canvas* c : Canvases()) c->AppendDrawList(out);
+    focus_.AppendRing(out);
 }
 
 UiRaycastHit UiSystem::Raycast(glm::vec2 p) const {

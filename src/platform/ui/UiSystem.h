@@ -26,6 +26,7 @@
 
 #include "platform/scene/Object.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace tb {
@@ -80,6 +81,9 @@ public:
     // The interface of this frame: `out` is emptied, then every canvas adds
     // its items in draw order (storage is reused from frame to frame).
     void BuildDrawList(UiDrawList& out);
+    // Key and controller focus; its ring is drawn over every canvas.
+    FocusNavigator& focus() { return focus_; }
+    const FocusNavigator& focus() const { return focus_; }
     // Top-most raycast target over all canvases.
     UiRaycastHit Raycast(glm::vec2 screenPixels) const;
 
@@ -137,6 +141,7 @@ private:
     glm::vec2 hoverPosition_{0.0f};
     bool consumed_ = false;
     int hook_ = 0;
+    FocusNavigator focus_{*this};
 };
 
 }  // namespace tb
