@@ -161,7 +161,9 @@ TEST_F(StorageTest, ASalePaysHalfThePriceShownOnThePriceLine) {
         EXPECT_TRUE(Popup()->IsListShown());
         EXPECT_EQ(AudioManager::instance->sourceSound->LastPlay()->clip.Name(), "sfx_27");
         EXPECT_EQ(RowShown(c.product), c.stock > c.sold);
-        if (c.stock > c.sold) EXPECT_EQ(Row(c.product, "Count"), std::to_string(c.stock - c.sold));
+        if (c.stock > c.sold) {
+            EXPECT_EQ(Row(c.product, "Count"), std::to_string(c.stock - c.sold));
+        }
     }
 }
 
@@ -307,7 +309,9 @@ TEST_F(StorageTest, TheMainHouseCountsItsMissionThenLeadsIntoTheRoom) {
         // Arriving again at once (the body jitters on the edge) neither counts nor switches twice.
         House()->OnTriggerEnter(Avatar());
         EXPECT_EQ(PlayerPrefSave::GetCountMission(8), c.counted ? 1 : 0);
-        if (c.counted) EXPECT_EQ(PlayerPrefSave::IdMissionCurrent(), 9);
+        if (c.counted) {
+            EXPECT_EQ(PlayerPrefSave::IdMissionCurrent(), 9);
+        }
         if (c.leavesAfter > 0.0) {
             game->Seconds(c.leavesAfter - 0.1);
             EXPECT_EQ(GameStateManager::CurrentState(), GameState::SceneFarm);

@@ -265,8 +265,9 @@ TEST(SavedKeys, EveryKeyFindsItsRow) {
     std::set<std::string_view> names;
     for (const SavedKey& row : SavedKeys()) {
         EXPECT_TRUE(names.insert(row.name).second) << row.name;
-        if (!row.composite && (row.kind != tb::ValueKind::Text || row.money))
+        if (!row.composite && (row.kind != tb::ValueKind::Text || row.money)) {
             EXPECT_EQ(SoundValue(row, row.defaultValue, -12345), row.defaultValue) << row.name;
+        }
     }
 }
 
