@@ -26,6 +26,7 @@ constexpr const char* kGoldOffer = "CanvasFarmPopup/UIRewardGold/Popup/BtnClose"
 constexpr const char* kRestockClose = "CanvasFarmPopup/UIBuyMoreProduct/Popup/BtnClose";
 constexpr const char* kDecorCards = "Canvas/UIDecor/PopupDeco/Scroll/Viewport/Content/Card_";
 
+constexpr int kPile = 40;  // more units of one product than the farm ever needs at once
 constexpr double kYard[2] = {0.0, -5.5};  // where the farmer starts: open ground
 
 double Num(const json& v, double fallback = 0.0) { return v.is_number() ? v.get<double>() : fallback; }
@@ -70,7 +71,8 @@ struct Bot::Impl {
             report.failures.push_back(cmd.dump() + " -> " + r.value("error", std::string("?")));
         return r.value("ok", false);
     }
-    double Time() { return Num(s["time"]); }
+    double restartedAt = 0.0;  // play time before the last restart (a new run counts from 0)
+    double Time() { return restartedAt + Num(s["time"]); }
     void Refresh() { s = Run(json{{"cmd", "state"}}); }
     void Wait(double seconds) { Run(json{{"cmd", "wait"}, {"seconds", seconds}}); }
     bool Walk(double x, double z, double timeout) {
@@ -87,6 +89,15 @@ struct Bot::Impl {
         Walk(Num(at[0]), Num(at[2]) + 3.0, 8.0);
         if (Walk(x, z, timeout)) return true;
         Walk(kYard[0], kYard[1], 20.0);
+        if (Walk(x, z, timeout)) return true;
+        // Shut in (a pen's fence rose round the farmer while he crossed
+        // its plot): leave the game and start it again, which puts the
+        // farmer back at the farm's gate.
+        restartedAt = Time();
+        Run(json{{"cmd", "restart"}});
+        ++report.restarts;
+        Wait(8.0);
+        Tidy();
         return Walk(x, z, timeout);
     }
     bool Click(const std::string& path) { return Ok(json{{"cmd", "click"}, {"path", path}}); }
@@ -365,6 +376,7 @@ struct Bot::Impl {
             // One that cannot be served within a few minutes is sent off, so
             // the next one can come.
             if (!complete && Time() - customerSince[who] < 180.0) continue;
+            if (Skipped(who)) continue;
             const json counter = Run(json{{"cmd", "objects"}, {"name", "CustomerCounter"}})["objects"][0]["position"];
             const double cx = Num(c["position"][0]), cz = Num(c["position"][2]);
             const double dx = cx - Num(counter[0]), dz = cz - Num(counter[2]);
@@ -374,6 +386,8 @@ struct Bot::Impl {
             if (Click(complete ? kSell : kRefuse)) {
                 if (complete) Use("customer");
                 customerSince.erase(who);
+            } else {
+                Skip(who, 30.0);
             }
             Wait(1.0);
             return true;
@@ -499,7 +513,10 @@ struct Bot::Impl {
         std::vector<json> lots;
         const json* lot = NextLot(lots);
         const double want = lot ? Num((*lot)["price"]) : 0.0;
-        if (!lot || want <= Num(s["gold"])) return false;
+        bool piled = false;  // a product piles up beyond any use
+        for (auto it = s["stock"].begin(); it != s["stock"].end(); ++it)
+            if (it.value().get<int>() > kPile) piled = true;
+        if (!piled && (!lot || want <= Num(s["gold"]))) return false;
         std::set<int> inputs;
         for (const json& p : Of("pen")) inputs.insert(p["food"].get<int>());
         for (const json& m : Of("machine"))
@@ -681,6 +698,7 @@ std::string Bot::ReportJson(const BotReport& r) {
     out["lots"] = r.lots;
     out["lotsBought"] = r.lotsBought;
     out["unboughtLots"] = r.unboughtLots;
+    out["restarts"] = r.restarts;
     out["failures"] = r.failures;
     return out.dump(1);
 }

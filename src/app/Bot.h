@@ -40,6 +40,7 @@ struct BotReport {
     double minutesPlayed = 0.0;
     int lots = 0, lotsBought = 0;        // lots of the farm, and how many are bought at the end
     std::vector<std::string> unboughtLots;
+    int restarts = 0;                    // times the farmer was shut in and the game started again
     std::vector<std::string> failures;   // commands the game refused that the bot did not expect
 };
 
