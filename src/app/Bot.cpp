@@ -85,7 +85,8 @@ struct Bot::Impl {
         if (Walk(x, z, timeout)) return true;
         Tidy();
         if (Walk(x, z, timeout)) return true;
-        const json& at = s["player"]["position"];
+        const json at = s.contains("player") ? s["player"].value("position", json::array({0.0, 0.0, 0.0}))
+                                              : json::array({0.0, 0.0, 0.0});
         Walk(Num(at[0]), Num(at[2]) + 3.0, 8.0);
         if (Walk(x, z, timeout)) return true;
         Walk(kYard[0], kYard[1], 20.0);
@@ -93,12 +94,15 @@ struct Bot::Impl {
         // Shut in (a pen's fence rose round the farmer while he crossed
         // its plot): leave the game and start it again, which puts the
         // farmer back at the farm's gate.
+        Escape();
+        return Walk(x, z, timeout);
+    }
+    void Escape() {
         restartedAt = Time();
         Run(json{{"cmd", "restart"}});
         ++report.restarts;
         Wait(8.0);
         Tidy();
-        return Walk(x, z, timeout);
     }
     bool Click(const std::string& path) { return Ok(json{{"cmd", "click"}, {"path", path}}); }
     bool Press(const std::string& action) { return Ok(json{{"cmd", "press"}, {"action", action}}); }
@@ -494,7 +498,7 @@ struct Bot::Impl {
             Use("lot");
             Wait(1.0);
             Tidy();
-            Walk(x + 3.5 * dx, z + 3.5 * dz, 10.0);
+            if (!Walk(x + 3.5 * dx, z + 3.5 * dz, 8.0) && !Walk(x + 3.5 * dx, z + 3.5 * dz, 8.0)) Escape();
         } else {
             if (UiHas(kGoldOffer)) Click(kGoldOffer);
             Skip("lot " + name, 60.0);
@@ -643,8 +647,10 @@ struct Bot::Impl {
             Wait(1.0);
             return;
         }
-        if (House() || Orders() || Customers() || Fields() || Pens() || Trees() || Machines() || Lots() ||
-            Wheel() || Chest() || SellSurplus() || Decorations())
+        // The rare chances first (each is gated by its price or its own
+        // wait), then the daily round of the farm, which always has work.
+        if (House() || Lots() || Wheel() || Chest() || SellSurplus() || Decorations() || Orders() ||
+            Customers() || Fields() || Pens() || Trees() || Machines())
             return;
         Idle();
     }
@@ -663,7 +669,14 @@ const BotReport& Bot::Play(const BotOptions& options) {
             report_.failures.push_back("the game failed: " + impl.s["failure"].dump());
             break;
         }
-        impl.Round();
+        try {
+            impl.Round();
+        } catch (const json::exception& e) {
+            // A snapshot without what the bot looked for (the farm still
+            // loading after a restart): noted, and the next round looks again.
+            if (report_.failures.size() < 50) report_.failures.push_back(std::string("unexpected state: ") + e.what());
+            impl.Wait(1.0);
+        }
         impl.Refresh();
         impl.Record();
     }
