@@ -71,6 +71,7 @@ struct Bot::Impl {
             report.failures.push_back(cmd.dump() + " -> " + r.value("error", std::string("?")));
         return r.value("ok", false);
     }
+    int turn = 0;              // rounds played: where the daily round starts
     double restartedAt = 0.0;  // play time before the last restart (a new run counts from 0)
     double Time() { return restartedAt + Num(s["time"]); }
     void Refresh() { s = Run(json{{"cmd", "state"}}); }
@@ -649,9 +650,15 @@ struct Bot::Impl {
         }
         // The rare chances first (each is gated by its price or its own
         // wait), then the daily round of the farm, which always has work.
-        if (House() || Lots() || Wheel() || Chest() || SellSurplus() || Decorations() || Orders() ||
-            Customers() || Fields() || Pens() || Trees() || Machines())
-            return;
+        if (House() || Lots() || Wheel() || Chest() || SellSurplus() || Decorations()) return;
+        // The daily round starts at a different kind each time, so busy
+        // fields never starve the trees and machines.
+        bool (Impl::*const work[])() = {&Impl::Orders, &Impl::Customers, &Impl::Fields,
+                                        &Impl::Pens,   &Impl::Trees,     &Impl::Machines};
+        constexpr int kinds = int(sizeof work / sizeof work[0]);
+        ++turn;
+        for (int i = 0; i < kinds; ++i)
+            if ((this->*work[(turn + i) % kinds])()) return;
         Idle();
     }
 };
