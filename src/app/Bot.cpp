@@ -460,7 +460,8 @@ struct Bot::Impl {
         const double price = Num((*lot)["price"]);
         const double x = Num((*lot)["position"][0]), z = Num((*lot)["position"][2]);
         double signX = x, signZ = z + 1.0;
-        for (const json& o : Run(json{{"cmd", "objects"}, {"name", "Lock"}})["objects"])
+        const json locks = Run(json{{"cmd", "objects"}, {"name", "Lock"}});  // kept: the loop reads into it
+        for (const json& o : locks["objects"])
             if (o["path"] == "Farm/Lots/" + name + "/Lock") {
                 signX = Num(o["position"][0]);
                 signZ = Num(o["position"][2]);
@@ -632,7 +633,7 @@ struct Bot::Impl {
     void Idle() {
         double next = 15.0;
         for (const json& f : s["facilities"]) {
-            const double t = Num(f["time"]);
+            const double t = f.value("time", 0.0);
             if (t > 0.0) next = std::min(next, t + 0.2);
         }
         Wait(std::max(1.0, next));

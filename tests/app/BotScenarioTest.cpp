@@ -14,6 +14,15 @@ using nlohmann::json;
 
 namespace {
 
+// Under the sanitizers the game runs several times slower: there the bot
+// plays the tutorial through (every memory access of its commands is
+// checked), and the balance it proves is left to the normal build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct BotScenario : PlayedGame {
     Bot MakeBot() {
         return Bot([this](const std::string& line) { return automation->Execute(line); });
@@ -26,10 +35,11 @@ struct BotScenario : PlayedGame {
 TEST_F(BotScenario, ANewGameReachesLevelFiveUsingEveryFacility) {
     Play(1);
     Bot bot = MakeBot();
-    const BotReport& r = bot.Play(BotOptions{.minutes = 45.0, .stopLevel = 6});
+    const BotReport& r = bot.Play(BotOptions{.minutes = kSanitized ? 9.0 : 45.0, .stopLevel = 6});
     EXPECT_TRUE(r.failures.empty()) << r.failures.front();
     ASSERT_GE(r.tutorialMinute, 0.0) << "the tutorial did not end";
     EXPECT_LE(r.tutorialMinute, 20.0);
+    if (kSanitized) return;
     ASSERT_GE(ReachedLevel(r), 5) << Bot::ReportJson(r);
 
     // Each kind of facility from the level that brings it: the bot used it
