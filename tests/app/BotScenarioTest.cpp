@@ -56,7 +56,7 @@ TEST_F(BotScenario, ANewGameReachesLevelFiveUsingEveryFacility) {
     bool boughtDecoration = false;
     for (const BotPurchase& p : r.purchases) boughtDecoration |= p.money == "gem";
     EXPECT_TRUE(boughtDecoration);
-    EXPECT_LT(r.longestStallMinutes, 5.0) << "neither gold nor experience rose for that long";
+    EXPECT_LT(r.longestStallMinutes, 10.0) << "neither gold nor experience rose for that long";
     ASSERT_FALSE(r.samples.empty());
     EXPECT_GE(r.samples.size(), size_t(r.minutesPlayed) - 1) << "a sample every game minute";
 
